@@ -1,0 +1,9 @@
+# Every target of the project compiles with warnings as errors.
+add_compile_options(-Wall -Wextra -Wpedantic -Werror)
+if(WIN32)
+  # Code page 936 sources stay byte-exact; wide literals are converted by the compiler from UTF-8.
+  add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+  # Win32 calls back with a 4-byte aligned stack; realign so SSE spills stay safe.
+  add_compile_options(-mstackrealign)
+  add_link_options(-static -static-libgcc -static-libstdc++)
+endif()
