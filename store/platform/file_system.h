@@ -1,0 +1,59 @@
+#pragma once
+// The file seam of the record store. The engine sees files only through these two interfaces, so
+// tests can put a fault-injecting file system underneath and the two platforms each keep their
+// system calls in one place. Paths are code page 936 byte strings; the Windows implementation
+// hands them to the system as UTF-16.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vellumark::store {
+
+enum class IoStatus {
+  kOk,
+  kNotFound,  // no such file or directory
+  kExists,    // exclusive create found a file
+  kLocked,    // another process holds the file for writing (or, on replace, keeps it open)
+  kError,     // any other refusal of the system
+};
+
+class File {
+ public:
+  virtual ~File() = default;  // closes the file and drops its lock
+  // Reads up to out.size() bytes at `offset`; `*read` is short only at the end of the file.
+  virtual IoStatus ReadAt(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t* read) = 0;
+  virtual IoStatus WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data) = 0;
+  virtual IoStatus Size(std::uint64_t* size) = 0;
+  virtual IoStatus Truncate(std::uint64_t size) = 0;
+  // Returns once every byte written so far is on stable storage.
+  virtual IoStatus Sync() = 0;
+};
+
+enum class OpenMode {
+  kRead,        // shared reading; fails with kNotFound when missing
+  kReadWrite,   // exclusive writer lock; fails with kLocked when another process has it
+  kCreateNew,   // like kReadWrite, but the file must not exist yet
+  kCreateOrTruncate,  // like kReadWrite, emptying or creating the file (for temporary files)
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  virtual IoStatus Open(std::string_view path, OpenMode mode, std::unique_ptr<File>* file) = 0;
+  virtual bool Exists(std::string_view path) = 0;
+  virtual IoStatus Remove(std::string_view path) = 0;
+  // Atomically puts `from` in place of `to` and makes the change durable (the directory entry
+  // included); retries briefly while another program holds `to` open.
+  virtual IoStatus Replace(std::string_view from, std::string_view to) = 0;
+  // An absolute, normalised form of `path`, used to tell whether two paths name the same table.
+  virtual std::string FullPath(std::string_view path) = 0;
+};
+
+// The file system of the platform the program runs on.
+FileSystem& PlatformFileSystem();
+
+}  // namespace vellumark::store
