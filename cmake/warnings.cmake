@@ -7,3 +7,9 @@ if(WIN32)
   add_compile_options(-mstackrealign)
   add_link_options(-static -static-libgcc -static-libstdc++)
 endif()
+
+# Narrow string literals are the program's texts, held in code page 936 like everything it stores;
+# sources stay UTF-8 and wide literals stay UTF-16. Clang (used only for fuzz targets) cannot do this.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-finput-charset=UTF-8> $<$<COMPILE_LANGUAGE:CXX>:-fexec-charset=CP936>)
+endif()
