@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Builds the record store benchmarks natively and for Windows, runs them and prints their figures.
+#   bench/store/run.sh [--records N] [--native | --wine] [--keep]
+# Each phase runs in a process of its own, so the memory measured after an open is the open's alone.
+# The tables (about 600 MB for a million records) go to build/bench-data and are removed afterwards
+# unless --keep is given.
+set -euo pipefail
+. "$(dirname "$0")/../../scripts/common.sh"
+
+records=1000000
+run_native=1
+run_wine=1
+keep=0
+while [ $# -gt 0 ]; do
+  case $1 in
+    --records) records=$2; shift ;;
+    --native) run_wine=0 ;;
+    --wine) run_native=0 ;;
+    --keep) keep=1 ;;
+    *) echo "usage: $0 [--records N] [--native | --wine] [--keep]" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+bash "$VM_ROOT/scripts/setup.sh"
+data_root=$VM_BUILD/bench-data
+cleanup() { [ "$keep" = 1 ] || rm -rf "$data_root"; }
+trap cleanup EXIT
+
+# Prints a command before running it, so every figure comes with the command that produced it.
+show() { echo "+ $*"; "$@"; }
+
+# run_phases LAUNCHER... -- runs bulk, then open once per engine, then finds and writes.
+run_phases() {
+  show "$@" --records "$records" bulk
+  for engine in vellumark vellumark-aes sqlite; do
+    show "$@" --records "$records" --engine "$engine" open
+  done
+}
+
+if [ "$run_native" = 1 ]; then
+  echo "== native"
+  build=$VM_BUILD/bench-native
+  vm_configure "$build" -DCMAKE_BUILD_TYPE=Release
+  cmake --build "$build" -j "$VM_JOBS" --target store_bench store_gbench
+  mkdir -p "$data_root/native"
+  run_phases "$build/bench/store/store_bench" --dir "$data_root/native"
+  if [ -x "$build/bench/store/store_gbench" ]; then
+    show "$build/bench/store/store_gbench" --dir="$data_root/native" --records="$records"
+  else
+    show "$build/bench/store/store_bench" --dir "$data_root/native" --records "$records" find write
+  fi
+fi
+
+if [ "$run_wine" = 1 ]; then
+  echo "== Windows build under Wine"
+  build=$VM_BUILD/bench-win32
+  vm_configure "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$VM_ROOT/cmake/mingw-i686.cmake"
+  cmake --build "$build" -j "$VM_JOBS" --target store_bench
+  vm_wine_env
+  mkdir -p "$data_root/wine"
+  # Wine runs the program with the data folder as its working directory: a relative path needs no
+  # translation to a drive letter.
+  cd "$data_root/wine"
+  run_phases wine "$build/bench/store/store_bench.exe" --dir .
+  show wine "$build/bench/store/store_bench.exe" --dir . --records "$records" find write
+  wineserver -w
+fi
