@@ -17,8 +17,9 @@ std::vector<std::unique_ptr<Engine>> MakeEngines([[maybe_unused]] const std::str
   engines.push_back(MakeStoreEngine(directory, kPassword));
 #endif
 #if VM_BENCH_WITH_SQLITE
-  engines.push_back(MakeSqliteEngine(directory, true));
-  engines.push_back(MakeSqliteEngine(directory, false));
+  engines.push_back(MakeSqliteEngine(directory, SqliteSetup::kIndexed));
+  engines.push_back(MakeSqliteEngine(directory, SqliteSetup::kIndexedLargeCache));
+  engines.push_back(MakeSqliteEngine(directory, SqliteSetup::kNoIndex));
 #endif
   return engines;
 }

@@ -40,14 +40,22 @@ class Statement {
 
 class SqliteEngine final : public Engine {
  public:
-  SqliteEngine(const std::string& directory, bool indexed)
-      : indexed_(indexed),
-        path_((std::filesystem::path(directory) / (indexed ? "filetag.sqlite" : "filetag_noindex.sqlite"))
-                  .string()) {}
+  SqliteEngine(const std::string& directory, SqliteSetup setup)
+      : setup_(setup), path_((std::filesystem::path(directory) / FileName(setup)).string()) {}
   ~SqliteEngine() override { Close(); }
 
-  const char* Name() const override { return indexed_ ? "sqlite" : "sqlite-noindex"; }
-  bool Indexed() const override { return indexed_; }
+  const char* Name() const override {
+    switch (setup_) {
+      case SqliteSetup::kIndexed:
+        return "sqlite";
+      case SqliteSetup::kIndexedLargeCache:
+        return "sqlite-cache256m";
+      case SqliteSetup::kNoIndex:
+        break;
+    }
+    return "sqlite-noindex";
+  }
+  bool Indexed() const override { return setup_ != SqliteSetup::kNoIndex; }
 
   bool BulkAppend(std::span<const FileTagRecord> records, double* seconds) override {
     Close();
@@ -56,8 +64,8 @@ class SqliteEngine final : public Engine {
     std::filesystem::remove(path_ + "-journal", ignored);
     if (!OpenDatabase(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) return false;
     if (!Exec(Sql(u8"CREATE TABLE filetag(hash TEXT, 路径 TEXT, 标签 TEXT)"))) return false;
-    if (indexed_ && !(Exec(Sql(u8"CREATE INDEX filetag_hash ON filetag(hash)")) &&
-                      Exec(Sql(u8"CREATE INDEX filetag_path ON filetag(路径)")))) {
+    if (Indexed() && !(Exec(Sql(u8"CREATE INDEX filetag_hash ON filetag(hash)")) &&
+                       Exec(Sql(u8"CREATE INDEX filetag_path ON filetag(路径)")))) {
       return false;
     }
     Stopwatch stopwatch;
@@ -114,7 +122,20 @@ class SqliteEngine final : public Engine {
   bool OpenDatabase(int flags) {
     if (sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr) != SQLITE_OK) return Fail();
     // The default rollback journal with full syncs: a commit is durable when it returns, as ours.
-    return Exec("PRAGMA synchronous = FULL");
+    if (!Exec("PRAGMA synchronous = FULL")) return false;
+    return setup_ != SqliteSetup::kIndexedLargeCache || Exec("PRAGMA cache_size = -262144");
+  }
+
+  static const char* FileName(SqliteSetup setup) {
+    switch (setup) {
+      case SqliteSetup::kIndexed:
+        return "filetag.sqlite";
+      case SqliteSetup::kIndexedLargeCache:
+        return "filetag_cache.sqlite";
+      case SqliteSetup::kNoIndex:
+        break;
+    }
+    return "filetag_noindex.sqlite";
   }
 
   bool Exec(const char* sql) {
@@ -158,7 +179,7 @@ class SqliteEngine final : public Engine {
     return false;
   }
 
-  bool indexed_;
+  SqliteSetup setup_;
   std::string path_;
   sqlite3* db_ = nullptr;
   Statement insert_;
@@ -169,8 +190,8 @@ class SqliteEngine final : public Engine {
 
 }  // namespace
 
-std::unique_ptr<Engine> MakeSqliteEngine(const std::string& directory, bool indexed) {
-  return std::make_unique<SqliteEngine>(directory, indexed);
+std::unique_ptr<Engine> MakeSqliteEngine(const std::string& directory, SqliteSetup setup) {
+  return std::make_unique<SqliteEngine>(directory, setup);
 }
 
 }  // namespace vellumark::bench

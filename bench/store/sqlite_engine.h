@@ -8,7 +8,12 @@
 
 namespace vellumark::bench {
 
-// `indexed` adds indexes on hash and 路径, as our store keeps for its finds.
-std::unique_ptr<Engine> MakeSqliteEngine(const std::string& directory, bool indexed);
+enum class SqliteSetup {
+  kIndexed,            // indexes on hash and 路径, as our store keeps for its finds; SQLite's defaults
+  kIndexedLargeCache,  // the same with a 256 MiB page cache in place of the default 2 MiB
+  kNoIndex,            // the table alone: the cheapest bulk append SQLite can do
+};
+
+std::unique_ptr<Engine> MakeSqliteEngine(const std::string& directory, SqliteSetup setup);
 
 }  // namespace vellumark::bench
