@@ -1,0 +1,75 @@
+// POSIX calls for the native build. POSIX has no share modes, so sharing is accepted and not
+// enforced; a mapping is just the open descriptor, since mmap maps from the file itself.
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "fingerprint/system_calls.h"
+
+namespace vellumark::fingerprint {
+namespace {
+
+class PosixSystemCalls final : public SystemCalls {
+ public:
+  SystemHandle OpenFile(std::string_view path, const OpenRequest& request) override {
+    int flags = request.access == FileAccess::kRead ? O_RDONLY : O_RDWR;
+    if (request.creation == FileCreation::kAlwaysNew) flags |= O_CREAT | O_TRUNC;
+    if (request.creation == FileCreation::kOpenOrCreate) flags |= O_CREAT;
+    const std::string name(path);
+    const int fd = ::open(name.c_str(), flags | O_CLOEXEC, 0644);
+    if (fd < 0) return kNoHandle;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+      ::close(fd);
+      return kNoHandle;
+    }
+    if (request.flags & kSequentialScanFlag) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (request.flags & kRandomAccessFlag) ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
+    return fd;
+  }
+
+  void CloseFile(SystemHandle file) override { ::close(static_cast<int>(file)); }
+
+  std::optional<std::int64_t> FileSize(SystemHandle file) override {
+    struct stat info;
+    if (::fstat(static_cast<int>(file), &info) != 0) return std::nullopt;
+    return static_cast<std::int64_t>(info.st_size);
+  }
+
+  SystemHandle CreateMapping(SystemHandle file, bool) override { return file; }
+  void CloseMapping(SystemHandle) override {}
+
+  void* MapView(SystemHandle mapping, bool writable, std::uint64_t offset, std::size_t length) override {
+    const int protection = writable ? PROT_READ | PROT_WRITE : PROT_READ;
+    void* base = ::mmap(nullptr, length, protection, MAP_SHARED, static_cast<int>(mapping),
+                        static_cast<off_t>(offset));
+    return base == MAP_FAILED ? nullptr : base;
+  }
+
+  bool UnmapView(void* base, std::size_t length) override { return ::munmap(base, length) == 0; }
+
+  std::uint32_t AllocationGranularity() override {
+    return static_cast<std::uint32_t>(::sysconf(_SC_PAGESIZE));
+  }
+
+  std::optional<std::int64_t> QuerySize(std::string_view path) override {
+    const SystemHandle fd = OpenFile(path, OpenRequest{});
+    if (fd == kNoHandle) return std::nullopt;
+    auto size = FileSize(fd);
+    CloseFile(fd);
+    return size;
+  }
+};
+
+}  // namespace
+
+SystemCalls& PlatformSystemCalls() {
+  static PosixSystemCalls calls;
+  return calls;
+}
+
+}  // namespace vellumark::fingerprint

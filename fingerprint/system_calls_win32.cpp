@@ -1,0 +1,101 @@
+// Win32 calls for the Windows build. Paths arrive in code page 936 and go to the system as UTF-16.
+
+#include <windows.h>
+
+#include <string>
+
+#include "fingerprint/system_calls.h"
+
+namespace vellumark::fingerprint {
+namespace {
+
+static_assert(kRandomAccessFlag == FILE_FLAG_RANDOM_ACCESS);
+static_assert(kSequentialScanFlag == FILE_FLAG_SEQUENTIAL_SCAN);
+
+// Strict conversion: a byte sequence that is not valid code page 936 yields no name at all.
+bool WidePath(std::string_view path, std::wstring* wide) {
+  if (path.empty()) return false;
+  const int length = static_cast<int>(path.size());
+  const int needed = MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, path.data(), length, nullptr, 0);
+  if (needed <= 0) return false;
+  wide->assign(static_cast<std::size_t>(needed), L'\0');
+  return MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, path.data(), length, wide->data(), needed) == needed;
+}
+
+HANDLE AsHandle(SystemHandle handle) { return reinterpret_cast<HANDLE>(handle); }
+SystemHandle FromHandle(HANDLE handle) { return reinterpret_cast<SystemHandle>(handle); }
+
+class Win32SystemCalls final : public SystemCalls {
+ public:
+  SystemHandle OpenFile(std::string_view path, const OpenRequest& request) override {
+    std::wstring wide;
+    if (!WidePath(path, &wide)) return kNoHandle;
+    const DWORD access = request.access == FileAccess::kRead ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+    DWORD creation = OPEN_EXISTING;
+    if (request.creation == FileCreation::kAlwaysNew) creation = CREATE_ALWAYS;
+    if (request.creation == FileCreation::kOpenOrCreate) creation = OPEN_ALWAYS;
+    DWORD share = 0;
+    switch (request.sharing) {
+      case FileSharing::kReadWrite:
+        share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+        break;
+      case FileSharing::kWrite:
+        share = FILE_SHARE_WRITE;
+        break;
+      case FileSharing::kRead:
+        share = FILE_SHARE_READ;
+        break;
+      case FileSharing::kNone:
+        break;
+    }
+    HANDLE file = CreateFileW(wide.c_str(), access, share, nullptr, creation, request.flags, nullptr);
+    return file == INVALID_HANDLE_VALUE ? kNoHandle : FromHandle(file);
+  }
+
+  void CloseFile(SystemHandle file) override { CloseHandle(AsHandle(file)); }
+
+  std::optional<std::int64_t> FileSize(SystemHandle file) override {
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(AsHandle(file), &size)) return std::nullopt;
+    return static_cast<std::int64_t>(size.QuadPart);
+  }
+
+  SystemHandle CreateMapping(SystemHandle file, bool writable) override {
+    HANDLE mapping =
+        CreateFileMappingW(AsHandle(file), nullptr, writable ? PAGE_READWRITE : PAGE_READONLY, 0, 0, nullptr);
+    return mapping == nullptr ? kNoHandle : FromHandle(mapping);
+  }
+
+  void CloseMapping(SystemHandle mapping) override { CloseHandle(AsHandle(mapping)); }
+
+  void* MapView(SystemHandle mapping, bool writable, std::uint64_t offset, std::size_t length) override {
+    const DWORD access = writable ? FILE_MAP_READ | FILE_MAP_WRITE : FILE_MAP_READ;
+    return MapViewOfFile(AsHandle(mapping), access, static_cast<DWORD>(offset >> 32),
+                         static_cast<DWORD>(offset), length);
+  }
+
+  bool UnmapView(void* base, std::size_t) override { return UnmapViewOfFile(base) != 0; }
+
+  std::uint32_t AllocationGranularity() override {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info.dwAllocationGranularity;
+  }
+
+  std::optional<std::int64_t> QuerySize(std::string_view path) override {
+    const SystemHandle file = OpenFile(path, OpenRequest{});
+    if (file == kNoHandle) return std::nullopt;
+    auto size = FileSize(file);
+    CloseFile(file);
+    return size;
+  }
+};
+
+}  // namespace
+
+SystemCalls& PlatformSystemCalls() {
+  static Win32SystemCalls calls;
+  return calls;
+}
+
+}  // namespace vellumark::fingerprint
