@@ -1,0 +1,138 @@
+// File fingerprints: whole content below 100000 bytes, first and last 100 bytes from there on, the
+// empty text for a file that cannot be read, and independence from names and places.
+
+#include "fingerprint/fingerprint.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fingerprint/auto_reset_event.h"
+#include "fingerprint/digest.h"
+#include "fingerprint/tests/instrumented_calls.h"
+#include "fingerprint/tests/md5_oracle.h"
+#include "fingerprint/tests/test_files.h"
+#include "fingerprint/whole_file_digest.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace vellumark::fingerprint {
+namespace {
+
+class FingerprintTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    for (const FileAccessLayer* layer : {&head_tail_files, &whole_file_files}) {
+      EXPECT_EQ(layer->OpenHandleCount(), 0u);
+      EXPECT_EQ(layer->LiveViewCount(), 0u);
+    }
+    EXPECT_EQ(calls.open_files.load(), 0);
+    EXPECT_EQ(calls.live_views.load(), 0);
+    EXPECT_EQ(calls.live_mappings.load(), 0);
+    EXPECT_EQ(AutoResetEvent::LiveCount(), 0u);
+    EXPECT_EQ(SharedBlockLiveCount(), 0u);
+  }
+  std::string Fingerprint(const std::string& path) { return FileFingerprint(path, tools); }
+  static std::string Oracle(const std::string& bytes) {
+    return testing::OracleMd5Text(bytes).value_or("none");
+  }
+
+  testing::TempFolder folder;
+  testing::InstrumentedCalls calls;
+  FileAccessLayer head_tail_files{calls};
+  FileAccessLayer whole_file_files{calls};
+  FreshThreads threads;
+  FingerprintTools tools{calls, head_tail_files, whole_file_files, threads};
+};
+
+TEST_F(FingerprintTest, WholeContentBelowTheLimitHeadAndTailFromIt) {
+  const std::size_t sizes[] = {0, 1, 199, 200, 99999, 100000, 100001, 204800, 204801, 1000000};
+  for (std::size_t size : sizes) {
+    SCOPED_TRACE("size " + std::to_string(size));
+    const std::string content = testing::RandomBytes(size, static_cast<std::uint32_t>(size) + 5);
+    const std::string path = folder.Write("f" + std::to_string(size), content);
+    const std::string expected =
+        size < 100000 ? Oracle(content) : Oracle(content.substr(0, 100) + content.substr(size - 100));
+    EXPECT_EQ(Fingerprint(path), expected);
+    EXPECT_EQ(head_tail_files.OpenHandleCount() + whole_file_files.OpenHandleCount(), 0u);
+  }
+}
+
+TEST_F(FingerprintTest, EmptyFileHasTheDigestOfNothingAndMissingFileTheEmptyText) {
+  EXPECT_EQ(Fingerprint(folder.Write("empty", "")), TextDigest(""));
+  EXPECT_EQ(TextDigest("").size(), 32u);
+  EXPECT_EQ(Fingerprint(folder.PathOf("missing")), "");
+  EXPECT_EQ(Fingerprint(folder.PathOf("no folder/missing")), "");
+}
+
+TEST_F(FingerprintTest, SameContentSameFingerprintWhateverTheNameOrPlace) {
+  for (std::size_t size : {std::size_t{5000}, std::size_t{300000}}) {
+    SCOPED_TRACE("size " + std::to_string(size));
+    const std::string content = testing::RandomBytes(size, 42);
+    const std::string first = Fingerprint(folder.Write("a/report.doc", content));
+    EXPECT_EQ(Fingerprint(folder.Write("b/c/renamed.bin", content)), first);
+    EXPECT_EQ(Fingerprint(folder.Write("copy", content)), first);
+    std::string changed = content;
+    changed[0] = static_cast<char>(changed[0] ^ 1);
+    EXPECT_NE(Fingerprint(folder.Write("changed", changed)), first);
+  }
+}
+
+TEST_F(FingerprintTest, LargeFilesAgreeWhenHeadAndTailAgree) {
+  const std::string head = testing::RandomBytes(100, 1);
+  const std::string tail = testing::RandomBytes(100, 2);
+  const std::string reference =
+      Fingerprint(folder.Write("reference", head + testing::RandomBytes(99800, 3) + tail));
+  struct Case {
+    const char* name;
+    std::string content;
+    bool same;
+  };
+  const Case cases[] = {
+      {"other middle", head + testing::RandomBytes(99800, 4) + tail, true},
+      {"longer", head + testing::RandomBytes(400000, 5) + tail, true},
+      {"tail differs", head + testing::RandomBytes(99800, 3) + testing::RandomBytes(100, 6), false},
+      {"head differs", testing::RandomBytes(100, 7) + testing::RandomBytes(99800, 3) + tail, false},
+      // Below the limit the whole content counts, so the same head and tail are not enough.
+      {"small", head + testing::RandomBytes(1000, 3) + tail, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Fingerprint(folder.Write(c.name, c.content)) == reference, c.same);
+  }
+}
+
+TEST_F(FingerprintTest, ProgramToolsGiveTheSameFingerprints) {
+  const std::string small = testing::RandomBytes(777, 8);
+  const std::string large = testing::RandomBytes(150000, 9);
+  EXPECT_EQ(FileFingerprint(folder.Write("small", small)), Oracle(small));
+  EXPECT_EQ(FileFingerprint(folder.Write("large", large)),
+            Oracle(large.substr(0, 100) + large.substr(149900)));
+  EXPECT_EQ(FileFingerprint(folder.PathOf("missing")), "");
+}
+
+#ifdef _WIN32
+TEST_F(FingerprintTest, FileLockedByAnotherHandleHasTheEmptyText) {
+  for (std::size_t size : {std::size_t{5000}, std::size_t{300000}}) {
+    SCOPED_TRACE("size " + std::to_string(size));
+    const std::string content = testing::RandomBytes(size, 10);
+    const std::string path = folder.Write("locked" + std::to_string(size), content);
+    HANDLE locker = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(locker, INVALID_HANDLE_VALUE);
+    // The size query fails too, so even a large file takes the whole-file path and yields nothing.
+    EXPECT_EQ(Fingerprint(path), "");
+    CloseHandle(locker);
+    EXPECT_NE(Fingerprint(path), "");
+  }
+}
+
+TEST_F(FingerprintTest, NameThatIsNotCodePage936IsRefused) {
+  // A lead byte with no trail byte cannot be converted, so no file is opened.
+  EXPECT_EQ(Fingerprint(folder.PathOf("bad") + "\x81"), "");
+}
+#endif
+
+}  // namespace
+}  // namespace vellumark::fingerprint
