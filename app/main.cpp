@@ -1,25 +1,38 @@
-// Placeholder window until the main window lands.
+// The program: one copy at a time, the main window, and its message loop.
 #include <windows.h>
+#include <commctrl.h>
 
-static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_DESTROY) {
-    PostQuitMessage(0);
+#include "store/record_store.h"
+#include "win/main_window.h"
+#include "win/program_directory.h"
+#include "win/single_instance.h"
+#include "win/win32_dialogs.h"
+
+using namespace vellumark;
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
+  app::SingleInstance instance(L"Local\\Vellumark.SingleInstance");
+  if (!instance.first()) {
+    app::BringToFront(app::MainWindow::ClassName());
     return 0;
   }
-  return DefWindowProcW(window, message, wparam, lparam);
-}
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES | ICC_BAR_CLASSES |
+                                                     ICC_TAB_CLASSES | ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES};
+  InitCommonControlsEx(&controls);
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
-  WNDCLASSW window_class{};
-  window_class.lpfnWndProc = WindowProc;
-  window_class.hInstance = instance;
-  window_class.lpszClassName = L"VellumarkMain";
-  window_class.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  RegisterClassW(&window_class);
-  HWND window = CreateWindowExW(0, L"VellumarkMain", L"Vellumark", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                CW_USEDEFAULT, 1218, 570, nullptr, nullptr, instance, nullptr);
-  ShowWindow(window, show);
+  app::Win32Dialogs dialogs;
+  auto directory = app::ProgramDirectory();
+  if (!directory) {
+    dialogs.Message("程序所在文件夹的路径含有无法用简体中文编码（代码页 936）表示的字符，请把程序放到其他文件夹后再运行。",
+                    app::MessageKind::kError);
+    return 1;
+  }
+  store::RecordStore store;
+  app::MainWindow window(app::AppEnvironment{*directory, &dialogs, &store, true});
+  if (!window.Create()) return 1;
+  dialogs.set_owner(window.window());
+  ShowWindow(window.window(), show);
+  UpdateWindow(window.window());
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     TranslateMessage(&message);

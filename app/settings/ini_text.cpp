@@ -150,14 +150,15 @@ std::optional<std::string> IniSet(std::string_view content, std::string_view sec
   if (!IsWritableName(key) || key.find('=') != std::string_view::npos || key.front() == '[') return std::nullopt;
   if (HasLineBreak(value)) return std::nullopt;
 
-  const std::string key_line = std::string(key) + "=" + std::string(value);
+  std::string key_line;
+  key_line.append(key).append("=").append(value);
   const std::vector<Line> lines = SplitLines(content);
   std::string result;
   auto span = FindSection(lines, section);
   if (!span) {
     result.assign(content);
     if (!result.empty() && result.back() != '\n') result += "\r\n";
-    result += "[" + std::string(section) + "]\r\n" + key_line + "\r\n";
+    result.append("[").append(section).append("]\r\n").append(key_line).append("\r\n");
     return result;
   }
   if (auto index = FindKey(lines, *span, key)) {
@@ -170,7 +171,7 @@ std::optional<std::string> IniSet(std::string_view content, std::string_view sec
   const Line& last = lines[span->last_entry];
   result.assign(content.substr(0, last.end));
   if (last.end == last.text_end) result += "\r\n";  // the section ended the content without a line break
-  result += key_line + "\r\n";
+  result.append(key_line).append("\r\n");
   result.append(content.substr(last.end));
   return result;
 }

@@ -1,0 +1,36 @@
+#pragma once
+// Everything that asks the user or hands work to the shell goes through this interface, so the
+// window can be driven by tests with scripted answers. Texts are code page 936.
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vellumark::app {
+
+enum class MessageKind { kNotice, kError, kConfirm };  // kConfirm has OK and Cancel, the others OK only
+enum class Answer { kOk, kCancel };
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+
+  // A message box captioned "信息：", without owner, modal to the whole program.
+  virtual Answer Message(std::string_view text, MessageKind kind) = 0;
+
+  // A single-line input box; nullopt when cancelled (or the typed text cannot be held in code page 936).
+  virtual std::optional<std::string> Input(std::string_view prompt, std::string_view caption) = 0;
+
+  // The browse-for-folder dialog; nullopt when cancelled.
+  virtual std::optional<std::string> PickFolder(std::string_view title) = 0;
+
+  // Opens a path with its default action in a normally shown window; the outcome is not reported.
+  virtual void ShellOpen(std::string_view path) = 0;
+
+  // Shows a pop-up menu at a screen point and returns the chosen command, 0 when none.
+  virtual UINT PopupMenu(HWND owner, HMENU menu, POINT screen_point) = 0;
+};
+
+}  // namespace vellumark::app

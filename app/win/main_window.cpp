@@ -1,0 +1,444 @@
+#include "win/main_window.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <string_view>
+#include <vector>
+
+#include "win/font.h"
+#include "win/layout.h"
+#include "win/startup.h"
+#include "win/text_codec.h"
+
+namespace vellumark::app {
+namespace {
+
+using enum Control;
+
+constexpr int kDropListExtra = 200;  // room for the open list of a drop-down box
+constexpr int kFirstStatusSection = 1018;
+
+std::vector<std::wstring> Split(std::wstring_view text, wchar_t separator) {
+  std::vector<std::wstring> parts;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = text.find(separator, start);
+    parts.emplace_back(text.substr(start, end == std::wstring_view::npos ? std::wstring_view::npos : end - start));
+    if (end == std::wstring_view::npos) return parts;
+    start = end + 1;
+  }
+}
+
+std::filesystem::path SettingsPathIn(const std::string& program_directory) {
+  return std::filesystem::path(Wide(program_directory) + L"\\config.ini");
+}
+
+// Gives a drop-down list's closed box the designed height, whatever the font makes of it.
+void SetClosedHeight(HWND combo, int height) {
+  RECT rect{};
+  GetWindowRect(combo, &rect);
+  const LRESULT item = SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+  if (item == CB_ERR) return;
+  const int wanted = static_cast<int>(item) + height - (rect.bottom - rect.top);
+  if (wanted > 0) SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), wanted);
+}
+
+void AddItems(HWND control, const ControlSpec& spec) {
+  if (!spec.items) return;
+  const std::wstring_view window_class = spec.window_class;
+  int index = 0;
+  for (std::wstring& item : Split(spec.items, L'|')) {
+    if (window_class == WC_COMBOBOXW) {
+      SendMessageW(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+    } else if (window_class == WC_TABCONTROLW) {
+      TCITEMW tab{};
+      tab.mask = TCIF_TEXT;
+      tab.pszText = item.data();
+      SendMessageW(control, TCM_INSERTITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&tab));
+    } else if (window_class == WC_LISTVIEWW) {
+      const std::size_t colon = item.rfind(L':');
+      std::wstring title = item.substr(0, colon);
+      LVCOLUMNW column{};
+      column.mask = LVCF_TEXT | LVCF_WIDTH;
+      column.pszText = title.data();
+      column.cx = std::stoi(item.substr(colon + 1));
+      SendMessageW(control, LVM_INSERTCOLUMNW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&column));
+    }
+    ++index;
+  }
+}
+
+}  // namespace
+
+MainWindow::MainWindow(AppEnvironment environment, Hooks hooks)
+    : environment_(std::move(environment)),
+      hooks_(std::move(hooks)),
+      settings_(SettingsPathIn(environment_.program_directory)) {}
+
+MainWindow::~MainWindow() {
+  if (window_ && IsWindow(window_)) DestroyWindow(window_);
+  SecureZeroMemory(password_.data(), password_.size());
+}
+
+void MainWindow::set_password(std::string password) {
+  SecureZeroMemory(password_.data(), password_.size());
+  password_ = std::move(password);
+}
+
+HWND MainWindow::control(Control control) const {
+  const auto index = static_cast<std::size_t>(control);
+  return index < controls_.size() ? controls_[index] : nullptr;
+}
+
+bool MainWindow::Create() {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof window_class;
+  if (!GetClassInfoExW(instance, ClassName(), &window_class)) {
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = WindowProc;
+    window_class.hInstance = instance;
+    window_class.lpszClassName = ClassName();
+    window_class.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    window_class.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+    window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    if (!RegisterClassExW(&window_class)) return false;
+  }
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const int left = work.left + (work.right - work.left - kDesignWidth) / 2;
+  const int top = work.top + (work.bottom - work.top - kDesignHeight) / 2;
+  window_ = CreateWindowExW(0, ClassName(), L"Vellumark", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, left < 0 ? 0 : left,
+                            top < 0 ? 0 : top, kDesignWidth, kDesignHeight, nullptr, nullptr, instance, this);
+  return window_ != nullptr;
+}
+
+LRESULT CALLBACK MainWindow::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    self->window_ = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(window, message, wparam, lparam);
+  return self->Handle(message, wparam, lparam);
+}
+
+LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_CREATE:
+      CreateControls();
+      RunStartup();
+      return 0;
+    case WM_SIZE:
+      OnSize();
+      return 0;
+    case WM_COMMAND: {
+      const UINT id = LOWORD(wparam);
+      if (lparam == 0 && IsMenuCommand(id)) {
+        if (hooks_.menu) hooks_.menu(*this, static_cast<MenuCommand>(id));
+        return 0;
+      }
+      const Control source = ControlFromId(static_cast<int>(id));
+      if (source != kCount) OnCommand(source, HIWORD(wparam));
+      return 0;
+    }
+    case WM_NOTIFY: {
+      auto& header = *reinterpret_cast<NMHDR*>(lparam);
+      const Control source = ControlFromId(static_cast<int>(header.idFrom));
+      if (source == 选择夹_标签管理器 && header.code == TCN_SELCHANGE) {
+        ShowTabPage(static_cast<int>(SendMessageW(header.hwndFrom, TCM_GETCURSEL, 0, 0)));
+      }
+      if (source != kCount && hooks_.notify) return hooks_.notify(*this, source, header);
+      return 0;
+    }
+    case WM_MEASUREITEM: {
+      auto& item = *reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
+      if (ControlFromId(static_cast<int>(item.CtlID)) == 目录框) {
+        item.itemHeight = 18;
+        return TRUE;
+      }
+      break;
+    }
+    case WM_DRAWITEM: {
+      auto& item = *reinterpret_cast<DRAWITEMSTRUCT*>(lparam);
+      if (ControlFromId(static_cast<int>(item.CtlID)) == 目录框 && browser_) {
+        browser_->DrawTreeItem(item);
+        return TRUE;
+      }
+      break;
+    }
+    case WM_TIMER:
+      if (wparam == kSummaryTimer) RefreshSummary();
+      return 0;
+    case WM_CLOSE:
+      Shutdown();
+      DestroyWindow(window_);
+      return 0;
+    case WM_DESTROY:
+      Shutdown();
+      KillTimer(window_, kSummaryTimer);
+      if (environment_.quit_when_closed) PostQuitMessage(0);
+      return 0;
+    case WM_NCDESTROY:
+      SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+      window_ = nullptr;
+      controls_.fill(nullptr);
+      break;
+  }
+  return DefWindowProcW(window_, message, wparam, lparam);
+}
+
+void MainWindow::CreateControls() {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  HFONT font = ProgramFont();
+  for (const ControlSpec& spec : ControlTable()) {
+    HWND parent = spec.parent == kWindow ? window_ : control(spec.parent);
+    const bool drop_list = std::wstring_view(spec.window_class) == WC_COMBOBOXW;
+    HWND created = CreateWindowExW(spec.ex_style, spec.window_class, spec.caption ? spec.caption : L"", spec.style,
+                                   spec.left, spec.top, spec.width, spec.height + (drop_list ? kDropListExtra : 0),
+                                   parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(spec.control))),
+                                   instance, nullptr);
+    controls_[static_cast<std::size_t>(spec.control)] = created;
+    if (!created) continue;
+    SendMessageW(created, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    AddItems(created, spec);
+    if (drop_list) SetClosedHeight(created, spec.height);
+    // Group boxes and the tab control pass their children's notifications on to this window.
+    const std::wstring_view window_class = spec.window_class;
+    const bool container = (window_class == WC_BUTTONW && (spec.style & BS_TYPEMASK) == BS_GROUPBOX) ||
+                           window_class == WC_TABCONTROLW;
+    const bool needs_subclass = container || spec.control == 目录框 || spec.control == 树型框_标签管理器 ||
+                                spec.control == 列表框_搜索结果 || spec.control == 按钮_添加文件标签 ||
+                                spec.control == 按钮_搜索;
+    if (needs_subclass) {
+      SetWindowSubclass(created, ChildProc, static_cast<UINT_PTR>(spec.control), reinterpret_cast<DWORD_PTR>(this));
+    }
+  }
+  SendMessageW(control(列表框_搜索结果), LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT,
+               LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+  SendMessageW(control(超级列表框_排行榜), LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+  int sections[] = {kFirstStatusSection, -1};
+  SendMessageW(control(状态条1), SB_SETPARTS, std::size(sections), reinterpret_cast<LPARAM>(sections));
+  tag_menu_ = CreateTagMenu();
+  result_menu_ = CreateResultMenu();
+  browser_ = std::make_unique<FileBrowser>(control(驱动器框), control(目录框), control(文件框));
+  browser_->FillDrives();
+  SetTimer(window_, kSummaryTimer, kSummaryIntervalMs, nullptr);
+  RECT outer{};
+  GetWindowRect(window_, &outer);
+  laid_out_for_ = {outer.right - outer.left, outer.bottom - outer.top};
+}
+
+void MainWindow::RunStartup() {
+  std::string typed;
+  const OpenOutcome outcome = OpenTables(store(), TablePathsIn(program_directory()), dialogs(), typed);
+  set_password(std::move(typed));
+  // Ticked by the program, not the user: BM_SETCHECK sends no click, so no encryption flow starts.
+  if (outcome.encrypted) SendMessageW(control(选择框_加密), BM_SETCHECK, BST_CHECKED, 0);
+  SendMessageW(control(树型框_标签管理器), TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+  if (hooks_.load_tag_tree) hooks_.load_tag_tree(*this);
+  RefreshSummary();
+  const int skin = settings::ReadSkin(settings_);
+  if (skin >= 1 && skin <= 3 && hooks_.apply_skin) hooks_.apply_skin(*this, skin);
+  // Outside 0 to 3 no entry fits, so none is shown as chosen.
+  SendMessageW(control(组合框_皮肤), CB_SETCURSEL, skin >= 0 && skin <= 3 ? static_cast<WPARAM>(skin) : static_cast<WPARAM>(-1), 0);
+  RestoreSavedFolder();
+  browser_->SetFileListDirectory(browser_->TreeDirectory());
+  started_ = true;
+}
+
+void MainWindow::RestoreSavedFolder() {
+  const std::string saved = settings::ReadTargetFolder(settings_);
+  auto wide = WideFrom936(saved + "\\");
+  if (wide && browser_->SetTreeDirectory(*wide)) return;
+  // A folder that has gone since (or a drive that is not ready) falls back to its drive, then to C:.
+  if (wide && wide->size() >= 2 && browser_->SetTreeDirectory(wide->substr(0, 2))) return;
+  browser_->SetTreeDirectory(L"C:\\");
+}
+
+void MainWindow::Shutdown() {
+  if (closed_) return;
+  closed_ = true;
+  store().CloseAll();
+}
+
+void MainWindow::RefreshSummary() {
+  const std::wstring text = Wide(SummaryText(store()));
+  SendMessageW(control(状态条1), SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+std::wstring MainWindow::StatusText() const {
+  HWND status = control(状态条1);
+  const LRESULT length = LOWORD(SendMessageW(status, SB_GETTEXTLENGTHW, 0, 0));
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  SendMessageW(status, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<std::size_t>(length));
+  return text;
+}
+
+void MainWindow::OnSize() {
+  if (HWND status = control(状态条1)) SendMessageW(status, WM_SIZE, 0, 0);  // the status bar docks itself
+  if (!started_ || IsIconic(window_)) return;  // a minimised window has no size worth laying out for
+  RECT outer{};
+  GetWindowRect(window_, &outer);
+  const SIZE now{outer.right - outer.left, outer.bottom - outer.top};
+  if (now.cx == laid_out_for_.cx && now.cy == laid_out_for_.cy) return;
+  laid_out_for_ = now;
+  ApplyLayout(now.cx, now.cy, [this](Control c) { return control(c); });
+  HWND results = control(列表框_搜索结果);
+  RECT client{};
+  GetClientRect(results, &client);
+  SendMessageW(results, LVM_SETCOLUMNWIDTH, 0, client.right - client.left);
+}
+
+void MainWindow::OnCommand(Control source, UINT code) {
+  switch (source) {
+    case 驱动器框:
+      if (code == CBN_SELCHANGE) OnDriveChanged();
+      return;
+    case 目录框:
+      if (code == LBN_DBLCLK) OnTreeItemOpened(static_cast<int>(SendMessageW(control(目录框), LB_GETCURSEL, 0, 0)));
+      return;
+    case 文件框:
+      if (code == LBN_DBLCLK) {
+        OnFileDoubleClicked();
+        return;
+      }
+      break;  // selection changes belong to the file-tag handlers
+    case 组合框_皮肤:
+      if (code == CBN_SELCHANGE) OnSkinChosen();
+      return;
+    default:
+      break;
+  }
+  if (hooks_.command) hooks_.command(*this, source, code);
+}
+
+void MainWindow::OnDriveChanged() {
+  const std::wstring drive = browser_->SelectedDrive();
+  if (drive.empty() || browser_->SetTreeDirectory(drive)) return;
+  dialogs().Message("无法打开驱动器 " + To936(drive).value_or("") + "，它可能尚未就绪。", MessageKind::kError);
+  browser_->SelectDriveOf(browser_->TreeDirectory());
+}
+
+void MainWindow::OnTreeItemOpened(int index) {
+  if (auto path = browser_->TreeItemPath(index)) OpenFolder(*path);
+}
+
+bool MainWindow::OpenFolder(const std::wstring& path) {
+  if (!To936(path)) {
+    dialogs().Message("文件夹的路径含有无法用简体中文编码（代码页 936）表示的字符，无法使用该文件夹。",
+                      MessageKind::kError);
+    return false;
+  }
+  if (!browser_->SetTreeDirectory(path)) {
+    dialogs().Message("无法打开文件夹：" + To936(path).value_or(""), MessageKind::kError);
+    return false;
+  }
+  const std::string current = To936(browser_->TreeDirectory()).value_or("");
+  browser_->SetFileListDirectory(browser_->TreeDirectory());
+  settings::WriteTargetFolder(settings_, current);
+  if (hooks_.folder_opened) hooks_.folder_opened(*this, current);
+  return true;
+}
+
+void MainWindow::OnFileDoubleClicked() {
+  // The item under the double-click, in the folder the list shows: with several files selected the
+  // joined selection text is no file name, and the tree may show another folder since a drive change.
+  const int caret = static_cast<int>(SendMessageW(control(文件框), LB_GETCARETINDEX, 0, 0));
+  auto name = browser_->FileNameAt(caret);
+  if (!name) return;
+  auto path = To936(JoinPath(browser_->FileListDirectory(), *name));
+  if (!path) {
+    dialogs().Message("文件的路径含有无法用简体中文编码（代码页 936）表示的字符，无法打开。", MessageKind::kError);
+    return;
+  }
+  dialogs().ShellOpen(*path);
+}
+
+void MainWindow::OnSkinChosen() {
+  const LRESULT chosen = SendMessageW(control(组合框_皮肤), CB_GETCURSEL, 0, 0);
+  if (chosen == CB_ERR) return;
+  const int skin = static_cast<int>(chosen);
+  if (hooks_.apply_skin) hooks_.apply_skin(*this, skin);
+  settings::WriteSkin(settings_, skin);
+}
+
+void MainWindow::ShowTabPage(int page) {
+  for (const ControlSpec& spec : ControlTable()) {
+    if (spec.tab_page >= 0) ShowWindow(control(spec.control), spec.tab_page == page ? SW_SHOW : SW_HIDE);
+  }
+}
+
+void MainWindow::OpenTagMenu(POINT client_point) {
+  HWND tree = control(树型框_标签管理器);
+  // The click selects the tag under the mouse before any command of the menu runs.
+  TVHITTESTINFO hit{};
+  hit.pt = client_point;
+  if (auto item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+      item && (hit.flags & TVHT_ONITEM)) {
+    SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+  }
+  POINT screen = client_point;
+  ClientToScreen(tree, &screen);
+  const UINT command = dialogs().PopupMenu(window_, tag_menu_.get(), screen);
+  if (command != 0) SendMessageW(window_, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+}
+
+void MainWindow::OpenResultMenu(POINT client_point) {
+  POINT screen = client_point;
+  ClientToScreen(control(列表框_搜索结果), &screen);
+  const UINT command = dialogs().PopupMenu(window_, result_menu_.get(), screen);
+  if (command != 0) SendMessageW(window_, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+}
+
+LRESULT CALLBACK MainWindow::ChildProc(HWND child, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,
+                                       DWORD_PTR self) {
+  return reinterpret_cast<MainWindow*>(self)->HandleChild(static_cast<Control>(id), child, message, wparam, lparam);
+}
+
+LRESULT MainWindow::HandleChild(Control source, HWND child, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_COMMAND:
+    case WM_NOTIFY:
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+      // Containers hand their children's messages to the window, which owns every handler.
+      if (source == 分组框_文件管理器 || source == 分组框_搜索结果 || source == 分组框_数据库管理器 ||
+          source == 选择夹_标签管理器) {
+        return SendMessageW(window_, message, wparam, lparam);
+      }
+      break;
+    case WM_KEYDOWN:
+      if (source == 目录框 && wparam == VK_RETURN) {
+        OnTreeItemOpened(static_cast<int>(SendMessageW(child, LB_GETCURSEL, 0, 0)));
+        return 0;
+      }
+      break;
+    case WM_RBUTTONDOWN:
+      if (source == 树型框_标签管理器) {
+        OpenTagMenu(POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
+        return 0;
+      }
+      if (source == 列表框_搜索结果) {
+        OpenResultMenu(POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
+        return 0;
+      }
+      break;
+    case WM_MOUSEMOVE:
+      if (source == 按钮_添加文件标签) {
+        tooltips_.Attach(child, "将当前勾选的标签赋予左侧文件框中被选择文件，如有原有标签将被覆盖");
+      } else if (source == 按钮_搜索) {
+        tooltips_.Attach(child, "以当前勾选标签为关键字，在数据库中搜索符合条件的文档");
+      }
+      break;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(child, ChildProc, static_cast<UINT_PTR>(source));
+      break;
+  }
+  return DefSubclassProc(child, message, wparam, lparam);
+}
+
+}  // namespace vellumark::app
