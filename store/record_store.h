@@ -58,6 +58,8 @@ class RecordView {
 struct StoreOptions {
   FileSystem* file_system = nullptr;   // nullptr: the platform's own
   std::uint32_t kdf_iterations = 600000;  // for passwords set from now on; the count is stored per file
+  // A table file is rewritten without its dead bytes once they pass half of a log larger than this.
+  std::uint64_t compact_min_bytes = 1 << 20;
 };
 
 class Table;

@@ -1,0 +1,465 @@
+#include "store/table.h"
+
+#include <limits>
+
+#include "store/byte_io.h"
+
+namespace vellumark::store {
+namespace {
+
+enum Op : std::uint8_t { kOpSchema = 1, kOpAdd = 2, kOpWrite = 3, kOpDelete = 4, kOpPurge = 5, kOpClear = 6 };
+
+constexpr std::uint32_t kMaxRecords = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
+
+Status FromIo(IoStatus s) {
+  switch (s) {
+    case IoStatus::kOk:
+      return Status::kOk;
+    case IoStatus::kNotFound:
+      return Status::kNotFound;
+    case IoStatus::kExists:
+      return Status::kExists;
+    case IoStatus::kLocked:
+      return Status::kLocked;
+    case IoStatus::kError:
+      break;
+  }
+  return Status::kIoError;
+}
+
+void AppendSchemaOp(const Schema& schema, std::vector<std::uint8_t>& out) {
+  out.push_back(kOpSchema);
+  out.push_back(static_cast<std::uint8_t>(schema.size()));
+  for (const FieldDef& f : schema.fields()) {
+    out.push_back(static_cast<std::uint8_t>(f.type));
+    out.push_back(static_cast<std::uint8_t>(f.max_length & 0xff));
+    out.push_back(static_cast<std::uint8_t>(f.max_length >> 8));
+    out.push_back(static_cast<std::uint8_t>(f.name.size()));
+    AppendBytes(out, f.name.data(), f.name.size());
+  }
+}
+
+bool ParseSchemaOp(ByteReader& r, Schema* out) {
+  std::vector<FieldDef> fields(r.U8());
+  for (FieldDef& f : fields) {
+    f.type = static_cast<FieldType>(r.U8());
+    f.max_length = r.U16();
+    auto name = r.Bytes(r.U8());
+    f.name.assign(reinterpret_cast<const char*>(name.data()), name.size());
+  }
+  if (!r.ok() || Schema::Check(fields) != Status::kOk) return false;
+  *out = Schema(std::move(fields));
+  return true;
+}
+
+class RecordViewAt : public RecordView {
+ public:
+  RecordViewAt(const Schema& schema) : schema_(schema) {}
+  void set(const std::uint8_t* record) { record_ = record; }
+  std::int32_t Int(std::string_view field) const override {
+    int i = schema_.IndexOf(field);
+    return i < 0 ? 0 : schema_.IntAt(record_, i);
+  }
+  std::string_view Text(std::string_view field) const override {
+    int i = schema_.IndexOf(field);
+    return i < 0 ? std::string_view() : schema_.TextAt(record_, i);
+  }
+
+ private:
+  const Schema& schema_;
+  const std::uint8_t* record_ = nullptr;
+};
+
+}  // namespace
+
+std::string TableNameOf(std::string_view path) {
+  std::size_t slash = path.find_last_of("\\/");
+  std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  std::size_t dot = file.find_last_of('.');
+  if (dot != std::string_view::npos && dot > 0) file = file.substr(0, dot);
+  return std::string(file);
+}
+
+Table::Table(FileSystem& fs, const StoreOptions& options, const int* batch_depth)
+    : fs_(fs), options_(options), batch_depth_(batch_depth) {}
+
+Table::~Table() = default;
+
+Status Table::Create(FileSystem& fs, std::string_view path, std::span<const FieldDef> fields) {
+  if (Status s = Schema::Check(fields); s != Status::kOk) return s;
+  if (fs.Exists(path)) return Status::kExists;
+  // Built aside and moved in place, so a crash never leaves a half-written table under the name.
+  std::string temp = std::string(path) + ".new";
+  std::unique_ptr<File> file;
+  if (IoStatus s = fs.Open(temp, OpenMode::kCreateOrTruncate, &file); s != IoStatus::kOk) return FromIo(s);
+  std::unique_ptr<TableFile> tf;
+  if (Status s = TableFile::StartNew(std::move(file), Cipher{}, &tf); s != Status::kOk) return s;
+  AppendSchemaOp(Schema(std::vector<FieldDef>(fields.begin(), fields.end())), tf->ops());
+  Status s = tf->Commit();
+  tf.reset();
+  if (s == Status::kOk) s = FromIo(fs.Replace(temp, path));
+  if (s != Status::kOk) fs.Remove(temp);
+  return s;
+}
+
+Status Table::Open(FileSystem& fs, const StoreOptions& options, const int* batch_depth, std::string_view path,
+                   bool read_only, std::string_view password, std::unique_ptr<Table>* out) {
+  std::unique_ptr<File> file;
+  if (IoStatus s = fs.Open(path, read_only ? OpenMode::kRead : OpenMode::kReadWrite, &file); s != IoStatus::kOk) {
+    return FromIo(s);
+  }
+  std::unique_ptr<Table> table(new Table(fs, options, batch_depth));
+  table->path_ = std::string(path);
+  table->full_path_ = fs.FullPath(path);
+  table->name_ = TableNameOf(path);
+  table->read_only_ = read_only;
+  Status s = TableFile::Load(
+      std::move(file), password, [&](std::span<const std::uint8_t> p) { return table->ApplyPayload(p); },
+      &table->file_);
+  if (s != Status::kOk) return s;
+  if (!table->have_schema_) return Status::kDamaged;
+  table->current_ = 0;
+  *out = std::move(table);
+  return Status::kOk;
+}
+
+void Table::ResetMemory() {
+  have_schema_ = false;
+  arena_.Clear();
+  refs_.clear();
+  marked_ = 0;
+  indexes_.clear();
+}
+
+bool Table::ApplyPayload(std::span<const std::uint8_t> payload) {
+  ByteReader r(payload);
+  while (!r.AtEnd()) {
+    std::uint8_t op = r.U8();
+    if (!have_schema_) {
+      // The schema opens every file and appears nowhere else.
+      if (op != kOpSchema || !ParseSchemaOp(r, &schema_)) return false;
+      have_schema_ = true;
+      indexes_.resize(schema_.fields().size());
+      continue;
+    }
+    switch (op) {
+      case kOpAdd: {
+        auto record = r.Bytes(r.Varint());
+        if (!r.ok() || !schema_.IsWellFormed(record) || !ApplyAdd(record)) return false;
+        break;
+      }
+      case kOpWrite: {
+        std::uint64_t position = r.Varint();
+        auto record = r.Bytes(r.Varint());
+        if (!r.ok() || position >= count() || !schema_.IsWellFormed(record)) return false;
+        ApplyWrite(static_cast<std::uint32_t>(position), record);
+        break;
+      }
+      case kOpDelete: {
+        std::uint64_t position = r.Varint();
+        if (!r.ok() || position >= count() || IsMarked(static_cast<std::uint32_t>(position))) return false;
+        refs_[static_cast<std::size_t>(position)] |= kMarked;
+        ++marked_;
+        break;
+      }
+      case kOpPurge:
+        ApplyPurge();
+        break;
+      case kOpClear:
+        ApplyClear();
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+bool Table::ApplyAdd(std::span<const std::uint8_t> record) {
+  if (count() >= kMaxRecords) return false;
+  refs_.push_back(arena_.Add(record));
+  for (auto& index : indexes_) {
+    if (index) index->Append(count() - 1);
+  }
+  return true;
+}
+
+void Table::ApplyWrite(std::uint32_t position, std::span<const std::uint8_t> record) {
+  for (auto& index : indexes_) {
+    if (index) index->Remove(position);
+  }
+  RecordArena::Ref flags = refs_[position] & ~RecordArena::kRefMask;
+  arena_.Release(refs_[position]);
+  refs_[position] = arena_.Add(record) | flags;
+  for (auto& index : indexes_) {
+    if (index) index->Insert(position);
+  }
+  if (arena_.WantsRepack()) arena_.Repack(refs_);
+}
+
+void Table::ApplyPurge() {
+  if (marked_ == 0) return;
+  std::uint32_t kept = 0;
+  std::uint32_t new_current = 0;
+  for (std::uint32_t i = 0; i < count(); ++i) {
+    if (i == current_) new_current = kept;
+    if (IsMarked(i)) {
+      arena_.Release(refs_[i]);
+    } else {
+      refs_[kept++] = refs_[i];
+    }
+  }
+  if (current_ >= count()) new_current = kept;
+  refs_.resize(kept);
+  current_ = new_current;
+  marked_ = 0;
+  // Positions moved; indexes are rebuilt on the next find.
+  for (auto& index : indexes_) index.reset();
+  if (arena_.WantsRepack()) arena_.Repack(refs_);
+}
+
+void Table::ApplyClear() {
+  arena_.Clear();
+  refs_.clear();
+  marked_ = 0;
+  current_ = 0;
+  for (auto& index : indexes_) index.reset();
+}
+
+Status Table::CanChange() const {
+  if (read_only_) return Status::kReadOnly;
+  if (broken_ || batch_failed_) return Status::kIoError;
+  return Status::kOk;
+}
+
+Status Table::FinishChange() {
+  Status s;
+  if (*batch_depth_ > 0) {
+    s = file_->FlushIfLarge();
+    if (s != Status::kOk) batch_failed_ = true;
+  } else {
+    s = file_->Commit();
+  }
+  if (s != Status::kOk) {
+    Recover();
+    return s;
+  }
+  if (*batch_depth_ == 0) MaybeCompact();
+  return Status::kOk;
+}
+
+Status Table::CommitBatch() {
+  if (batch_failed_) {
+    batch_failed_ = false;
+    return Status::kIoError;
+  }
+  if (broken_ || read_only_ || !file_->HasUncommitted()) return Status::kOk;
+  Status s = file_->Commit();
+  if (s != Status::kOk) {
+    Recover();
+    return s;
+  }
+  MaybeCompact();
+  return Status::kOk;
+}
+
+// Memory got ahead of the file; read the file again so both agree on the last commit.
+void Table::Recover() {
+  std::uint32_t current = current_;
+  ResetMemory();
+  file_->DiscardPending();
+  Status s = file_->Reload([this](std::span<const std::uint8_t> p) { return ApplyPayload(p); });
+  if (s != Status::kOk || !have_schema_) {
+    // What the file holds can no longer be read; show nothing rather than a guess.
+    ResetMemory();
+    broken_ = true;
+  }
+  set_current(current);
+}
+
+Status Table::Add(std::span<const Value> values) {
+  if (Status s = CanChange(); s != Status::kOk) return s;
+  scratch_.clear();
+  if (!schema_.Encode(values, scratch_)) return Status::kInvalidArgument;
+  if (count() >= kMaxRecords) return Status::kInvalidArgument;
+  auto& ops = file_->ops();
+  ops.push_back(kOpAdd);
+  AppendVarint(ops, scratch_.size());
+  AppendBytes(ops, scratch_.data(), scratch_.size());
+  ApplyAdd(scratch_);
+  current_ = count() - 1;
+  return FinishChange();
+}
+
+Status Table::Write(std::span<const std::pair<std::string_view, Value>> fields) {
+  if (Status s = CanChange(); s != Status::kOk) return s;
+  if (current_ >= count()) return Status::kNotFound;
+  std::vector<Value> values;
+  values.reserve(schema_.fields().size());
+  for (int i = 0; i < schema_.size(); ++i) values.push_back(schema_.ValueAt(RecordAt(current_), i));
+  for (const auto& [name, value] : fields) {
+    int i = schema_.IndexOf(name);
+    if (i < 0) return Status::kNotFound;
+    if (value.index() != values[i].index()) return Status::kInvalidArgument;
+    values[i] = value;
+  }
+  scratch_.clear();
+  schema_.Encode(values, scratch_);
+  auto& ops = file_->ops();
+  ops.push_back(kOpWrite);
+  AppendVarint(ops, current_);
+  AppendVarint(ops, scratch_.size());
+  AppendBytes(ops, scratch_.data(), scratch_.size());
+  ApplyWrite(current_, scratch_);
+  return FinishChange();
+}
+
+Status Table::DeleteCurrent() {
+  if (Status s = CanChange(); s != Status::kOk) return s;
+  if (current_ >= count()) return Status::kNotFound;
+  if (IsMarked(current_)) return Status::kOk;
+  auto& ops = file_->ops();
+  ops.push_back(kOpDelete);
+  AppendVarint(ops, current_);
+  refs_[current_] |= kMarked;
+  ++marked_;
+  return FinishChange();
+}
+
+Status Table::Purge() {
+  if (Status s = CanChange(); s != Status::kOk) return s;
+  if (marked_ == 0) return Status::kOk;
+  file_->ops().push_back(kOpPurge);
+  ApplyPurge();
+  return FinishChange();
+}
+
+Status Table::Clear() {
+  if (Status s = CanChange(); s != Status::kOk) return s;
+  file_->ops().push_back(kOpClear);
+  ApplyClear();
+  return FinishChange();
+}
+
+bool Table::Find(const std::function<bool(const RecordView&)>& condition) {
+  RecordViewAt view(schema_);
+  for (std::uint32_t i = current_; i < count(); ++i) {
+    view.set(RecordAt(i));
+    if (condition(view)) {
+      current_ = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+Status Table::FindEqual(std::string_view field, const Value& value, bool* found) {
+  *found = false;
+  int field_index = schema_.IndexOf(field);
+  if (field_index < 0) return Status::kNotFound;
+  bool is_int = schema_.fields()[field_index].type == FieldType::kInteger;
+  if (is_int != std::holds_alternative<std::int32_t>(value)) return Status::kInvalidArgument;
+  if (current_ >= count()) return Status::kOk;
+  auto& index = indexes_[field_index];
+  if (!index) {
+    index = std::make_unique<FieldIndex>(
+        [this, field_index, is_int](std::uint32_t position) {
+          IndexKey key;
+          if (is_int) {
+            key.integer = schema_.IntAt(RecordAt(position), field_index);
+          } else {
+            key.text = schema_.TextAt(RecordAt(position), field_index);
+          }
+          return key;
+        },
+        count());
+  }
+  IndexKey key;
+  if (is_int) {
+    key.integer = std::get<std::int32_t>(value);
+  } else {
+    key.text = std::get<std::string>(value);
+  }
+  std::uint32_t position = index->FindFrom(key, current_);
+  if (position != FieldIndex::kNone) {
+    current_ = position;
+    *found = true;
+  }
+  return Status::kOk;
+}
+
+Status Table::SetPassword(std::string_view password) {
+  if (Status s = CanChange(); s != Status::kOk) return s;
+  if (password == "?") return Status::kInvalidArgument;
+  // A password change cannot wait for the batch: the rewrite takes what is committed so far.
+  if (Status s = file_->Commit(); s != Status::kOk) {
+    if (*batch_depth_ > 0) batch_failed_ = true;
+    Recover();
+    return s;
+  }
+  if (password.empty() && !file_->cipher().encrypted) return Status::kOk;
+  Cipher cipher;
+  if (Status s = MakeCipher(password, options_.kdf_iterations, &cipher); s != Status::kOk) return s;
+  return Rewrite(cipher);
+}
+
+void Table::MaybeCompact() {
+  std::uint64_t log = file_->log_bytes();
+  // Each live record costs its bytes plus an operation code; the rest of the log is dead.
+  std::uint64_t live = arena_.live_bytes() + count() + 2ull * marked_;
+  if (log <= options_.compact_min_bytes || live * 2 >= log) return;
+  Cipher cipher = file_->cipher();
+  Rewrite(cipher);  // on failure the old file stays in use
+}
+
+Status Table::RewriteInto(TableFile& target) {
+  auto& ops = target.ops();
+  AppendSchemaOp(schema_, ops);
+  for (std::uint32_t i = 0; i < count(); ++i) {
+    auto record = arena_.Get(refs_[i]);
+    ops.push_back(kOpAdd);
+    AppendVarint(ops, record.size());
+    AppendBytes(ops, record.data(), record.size());
+    if (IsMarked(i)) {
+      ops.push_back(kOpDelete);
+      AppendVarint(ops, i);
+    }
+    if (Status s = target.FlushIfLarge(); s != Status::kOk) return s;
+  }
+  return target.Commit();
+}
+
+Status Table::Rewrite(const Cipher& cipher) {
+  std::string temp = path_ + ".new";
+  std::unique_ptr<File> temp_file;
+  if (IoStatus s = fs_.Open(temp, OpenMode::kCreateOrTruncate, &temp_file); s != IoStatus::kOk) return FromIo(s);
+  std::unique_ptr<TableFile> fresh;
+  Status s = TableFile::StartNew(std::move(temp_file), cipher, &fresh);
+  if (s == Status::kOk) s = RewriteInto(*fresh);
+  if (s != Status::kOk) {
+    fresh.reset();
+    fs_.Remove(temp);
+    return s;
+  }
+  fresh->ReleaseFile().reset();
+  // Windows will not replace a file that is open, so the old handle goes first and the lock with
+  // it, briefly.
+  file_->ReleaseFile().reset();
+  s = FromIo(fs_.Replace(temp, path_));
+  if (s != Status::kOk) fs_.Remove(temp);
+  std::unique_ptr<File> reopened;
+  Status reopen = FromIo(fs_.Open(path_, OpenMode::kReadWrite, &reopened));
+  if (reopen != Status::kOk) {
+    broken_ = true;
+    return reopen;
+  }
+  if (s == Status::kOk) {
+    fresh->AdoptFile(std::move(reopened));
+    file_ = std::move(fresh);
+  } else {
+    file_->AdoptFile(std::move(reopened));
+  }
+  return s;
+}
+
+}  // namespace vellumark::store

@@ -1,0 +1,384 @@
+// Behaviour of the record store as its callers rely on it, on the in-memory file system.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "store/record_store.h"
+#include "store/schemas.h"
+#include "store/tests/memory_file_system.h"
+#include "store/tests/store_test_support.h"
+
+namespace vellumark::store {
+namespace {
+
+using testing::FileTagRow;
+using testing::MemoryFileSystem;
+using testing::ReadAll;
+using testing::Row;
+using testing::TestOptions;
+
+constexpr char kTagPath[] = "data/taglist.edb";
+constexpr char kFilePath[] = "data/filetag.edb";
+
+class RecordStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(store_.CreateTable(kTagPath, TagTableFields()), Status::kOk);
+    ASSERT_EQ(store_.CreateTable(kFilePath, FileTagTableFields()), Status::kOk);
+  }
+  void OpenBoth() {
+    ASSERT_EQ(store_.OpenTable(kTagPath), Status::kOk);
+    ASSERT_EQ(store_.OpenTable(kFilePath), Status::kOk);
+  }
+  void AddTags(std::initializer_list<Row> rows) {
+    ASSERT_TRUE(store_.Select(kTagTableName));
+    for (const Row& row : rows) ASSERT_TRUE(store_.Add(row)) << StatusName(store_.last_status());
+  }
+  std::vector<Row> TableRows(const char* name) {
+    EXPECT_TRUE(store_.Select(name));
+    return ReadAll(store_);
+  }
+  // A second store on the same file system, as a fresh start of the program would see the files.
+  std::vector<Row> ReopenedRows(const char* path, const std::string& password = "") {
+    RecordStore other(TestOptions(&fs_));
+    Status s = other.OpenTable(path, true, password);
+    EXPECT_EQ(s, Status::kOk) << StatusName(s);
+    return ReadAll(other);
+  }
+
+  MemoryFileSystem fs_;
+  RecordStore store_{TestOptions(&fs_)};
+};
+
+TEST_F(RecordStoreTest, OpenMakesTableCurrentAndNamesItByFileName) {
+  OpenBoth();
+  EXPECT_EQ(store_.FieldCount(), 3);
+  EXPECT_EQ(store_.FieldName(1), kHashField);  // filetag was opened last
+  EXPECT_TRUE(store_.Select("taglist"));
+  EXPECT_EQ(store_.FieldName(3), kTagTextField);
+  EXPECT_EQ(store_.FieldName(4), "");
+  EXPECT_TRUE(store_.IsOpen("data/./taglist.edb"));
+  EXPECT_FALSE(store_.IsOpen("data/other.edb"));
+}
+
+TEST_F(RecordStoreTest, ClearedAndRefilledTableReadsBackInAddOrder) {
+  OpenBoth();
+  AddTags({{-1, 0, "工作"}, {0, 1, "报告"}, {-1, 2, "生活"}});
+  ASSERT_TRUE(store_.Clear());
+  EXPECT_EQ(store_.RecordCount(), 0);
+  const std::vector<Row> refill = {{-1, 0, "生活"}, {0, 1, "旅行"}, {-1, 2, "工作"}, {2, 3, "报告"}};
+  for (const Row& row : refill) ASSERT_TRUE(store_.Add(row));
+  EXPECT_EQ(TableRows(kTagTableName), refill);
+  EXPECT_EQ(ReopenedRows(kTagPath), refill);
+}
+
+TEST_F(RecordStoreTest, FindStartsAtCurrentRecordAndStopsAtFirstMatch) {
+  OpenBoth();
+  AddTags({{-1, 0, "a"}, {0, 1, "b"}, {-1, 2, "a"}, {2, 3, "c"}});
+  auto text_is = [](std::string want) {
+    return [want](const RecordView& r) { return r.Text(kTagTextField) == want; };
+  };
+  store_.GoFirst();
+  ASSERT_TRUE(store_.Find(text_is("a")));
+  EXPECT_EQ(store_.ReadInt(kOwnIdField), 0);  // the current record itself is tested first
+  store_.Skip();
+  ASSERT_TRUE(store_.Find(text_is("a")));
+  EXPECT_EQ(store_.ReadInt(kOwnIdField), 2);
+  store_.Skip();
+  // No match from here on: false, and the current record stays where it was.
+  EXPECT_FALSE(store_.Find(text_is("a")));
+  EXPECT_EQ(store_.ReadInt(kOwnIdField), 3);
+  EXPECT_FALSE(store_.FindEqual(kTagTextField, std::string("b")));
+  EXPECT_EQ(store_.ReadInt(kOwnIdField), 3);
+  store_.GoFirst();
+  ASSERT_TRUE(store_.FindEqual(kTagTextField, std::string("b")));
+  EXPECT_EQ(store_.ReadInt(kOwnIdField), 1);
+}
+
+TEST_F(RecordStoreTest, EachTableKeepsItsCurrentRecordAcrossSwitching) {
+  OpenBoth();
+  AddTags({{-1, 0, "x"}, {-1, 1, "y"}, {-1, 2, "z"}});
+  store_.GoFirst();
+  store_.Skip();
+  ASSERT_TRUE(store_.Select(kFileTagTableName));
+  ASSERT_TRUE(store_.Add(FileTagRow("h1", "C:\\a.txt", "x+")));
+  ASSERT_TRUE(store_.Add(FileTagRow("h2", "C:\\b.txt", "y+")));
+  ASSERT_TRUE(store_.Select(kTagTableName));
+  EXPECT_EQ(store_.ReadText(kTagTextField), "y");
+  ASSERT_TRUE(store_.Select(kFileTagTableName));
+  EXPECT_EQ(store_.ReadText(kHashField), "h2");  // an added record becomes current
+}
+
+TEST_F(RecordStoreTest, WriteReplacesOnlyNamedFieldsOfCurrentRecord) {
+  OpenBoth();
+  ASSERT_TRUE(store_.Add(FileTagRow("h1", "C:\\a.txt", "x+")));
+  ASSERT_TRUE(store_.Add(FileTagRow("h2", "C:\\b.txt", "y+")));
+  store_.GoFirst();
+  ASSERT_TRUE(store_.Write({{kTagsField, std::string("x+z+")}}));
+  // A bad write changes nothing, not even the fields it names correctly.
+  EXPECT_FALSE(store_.Write({{kTagsField, std::string("q+")}, {"nosuch", std::string("v")}}));
+  EXPECT_FALSE(store_.Write({{kPathField, std::int32_t{5}}}));
+  const std::vector<Row> want = {FileTagRow("h1", "C:\\a.txt", "x+z+"), FileTagRow("h2", "C:\\b.txt", "y+")};
+  EXPECT_EQ(TableRows(kFileTagTableName), want);
+  EXPECT_EQ(ReopenedRows(kFilePath), want);
+}
+
+TEST_F(RecordStoreTest, DeleteMarksAndPurgeDrops) {
+  OpenBoth();
+  for (const char* h : {"a", "b", "c", "d"}) ASSERT_TRUE(store_.Add(FileTagRow(h, h, "t+")));
+  store_.GoFirst();
+  store_.Skip();
+  ASSERT_TRUE(store_.DeleteCurrent());
+  EXPECT_EQ(store_.RecordCount(), 4);  // marked, still there until purged
+  ASSERT_TRUE(store_.Purge());
+  EXPECT_EQ(store_.ReadText(kHashField), "c");  // the record after the purged one is current
+  const std::vector<Row> want = {FileTagRow("a", "a", "t+"), FileTagRow("c", "c", "t+"), FileTagRow("d", "d", "t+")};
+  EXPECT_EQ(TableRows(kFileTagTableName), want);
+  EXPECT_EQ(ReopenedRows(kFilePath), want);
+}
+
+TEST_F(RecordStoreTest, MarkedRecordSurvivesReopenUntilPurged) {
+  OpenBoth();
+  for (const char* h : {"a", "b"}) ASSERT_TRUE(store_.Add(FileTagRow(h, h, "")));
+  store_.GoFirst();
+  ASSERT_TRUE(store_.DeleteCurrent());
+  store_.CloseAll();
+  ASSERT_EQ(store_.OpenTable(kFilePath), Status::kOk);
+  EXPECT_EQ(store_.RecordCount(), 2);
+  ASSERT_TRUE(store_.Purge());  // the mark came back with the file
+  EXPECT_EQ(ReadAll(store_), (std::vector<Row>{FileTagRow("b", "b", "")}));
+}
+
+TEST_F(RecordStoreTest, OpeningAnOpenTableFailsAndLeavesItAsItWas) {
+  OpenBoth();
+  AddTags({{-1, 0, "a"}, {-1, 1, "b"}});
+  store_.GoFirst();
+  store_.Skip();
+  ASSERT_TRUE(store_.Select(kFileTagTableName));
+  EXPECT_EQ(store_.OpenTable("data/../data/taglist.edb"), Status::kAlreadyOpen);
+  EXPECT_EQ(store_.FieldName(1), kHashField);  // the current table did not change
+  ASSERT_TRUE(store_.Select(kTagTableName));
+  EXPECT_EQ(store_.RecordCount(), 2);
+  EXPECT_EQ(store_.ReadText(kTagTextField), "b");
+}
+
+TEST_F(RecordStoreTest, SecondWriterIsLockedOutAndReaderIsNot) {
+  OpenBoth();
+  AddTags({{-1, 0, "a"}});
+  RecordStore other_process(TestOptions(&fs_));
+  EXPECT_EQ(other_process.OpenTable(kTagPath), Status::kLocked);
+  EXPECT_EQ(other_process.OpenTable(kTagPath, true), Status::kOk);
+  EXPECT_EQ(other_process.RecordCount(), 1);
+  EXPECT_FALSE(other_process.Add({std::int32_t{-1}, std::int32_t{1}, std::string("b")}));
+  EXPECT_EQ(other_process.last_status(), Status::kReadOnly);
+  EXPECT_FALSE(other_process.Clear());
+  EXPECT_EQ(other_process.SetPassword("pw"), Status::kReadOnly);
+}
+
+TEST_F(RecordStoreTest, TextsAreStoredWholeWhateverTheirDeclaredLength) {
+  OpenBoth();
+  std::string long_path(5000, 'p');
+  long_path[4999] = 'q';
+  std::string tag_with_zero("a\0b", 3);
+  ASSERT_TRUE(store_.Add(FileTagRow(std::string(40, 'h'), long_path, tag_with_zero)));
+  EXPECT_EQ(ReopenedRows(kFilePath), (std::vector<Row>{FileTagRow(std::string(40, 'h'), long_path, tag_with_zero)}));
+}
+
+// After a failed selection no table is current: reads are empty, finds fail and every change
+// fails without reaching either table.
+struct NoCurrentTableCase {
+  const char* name;
+  std::function<bool(RecordStore&)> operation;
+};
+
+class NoCurrentTableTest : public RecordStoreTest, public ::testing::WithParamInterface<NoCurrentTableCase> {};
+
+TEST_P(NoCurrentTableTest, OperationFailsAndChangesNeitherTable) {
+  OpenBoth();
+  AddTags({{-1, 0, "a"}});
+  ASSERT_TRUE(store_.Select(kFileTagTableName));
+  ASSERT_TRUE(store_.Add(FileTagRow("h", "p", "a+")));
+  const std::vector<Row> tags_before = TableRows(kTagTableName);
+  const std::vector<Row> files_before = TableRows(kFileTagTableName);
+
+  EXPECT_FALSE(store_.Select("nosuch"));
+  EXPECT_FALSE(GetParam().operation(store_));
+  EXPECT_EQ(store_.RecordCount(), 0);
+  EXPECT_EQ(store_.FieldCount(), 0);
+  EXPECT_EQ(store_.ReadText(kHashField), "");
+  EXPECT_EQ(store_.ReadInt(kOwnIdField), 0);
+  EXPECT_TRUE(store_.AtEnd());
+
+  EXPECT_EQ(TableRows(kTagTableName), tags_before);
+  EXPECT_EQ(TableRows(kFileTagTableName), files_before);
+  EXPECT_EQ(ReopenedRows(kTagPath), tags_before);
+  EXPECT_EQ(ReopenedRows(kFilePath), files_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AfterFailedSelection, NoCurrentTableTest,
+    ::testing::Values(
+        NoCurrentTableCase{"Clear", [](RecordStore& s) { return s.Clear(); }},
+        NoCurrentTableCase{"AddFileTagRow", [](RecordStore& s) { return s.Add(FileTagRow("x", "y", "z")); }},
+        NoCurrentTableCase{"AddTagRow",
+                           [](RecordStore& s) {
+                             return s.Add({std::int32_t{-1}, std::int32_t{9}, std::string("t")});
+                           }},
+        NoCurrentTableCase{"Write", [](RecordStore& s) { return s.Write({{kTagsField, std::string("w")}}); }},
+        NoCurrentTableCase{"DeleteThenPurge", [](RecordStore& s) { return s.DeleteCurrent() || s.Purge(); }},
+        NoCurrentTableCase{"SetPassword", [](RecordStore& s) { return s.SetPassword("pw") == Status::kOk; }},
+        NoCurrentTableCase{"GoFirst", [](RecordStore& s) { return s.GoFirst(); }},
+        NoCurrentTableCase{"Find", [](RecordStore& s) { return s.Find([](const RecordView&) { return true; }); }},
+        NoCurrentTableCase{"FindEqual", [](RecordStore& s) { return s.FindEqual(kHashField, std::string("h")); }}),
+    [](const ::testing::TestParamInfo<NoCurrentTableCase>& info) { return std::string(info.param.name); });
+
+// Which passwords open which files.
+struct PasswordCase {
+  const char* name;
+  const char* set_password;  // nullptr: the file stays plain
+  const char* open_password;
+  Status expected;
+};
+
+class OpenPasswordTest : public RecordStoreTest, public ::testing::WithParamInterface<PasswordCase> {};
+
+TEST_P(OpenPasswordTest, OpenSucceedsOnlyWhenThePasswordFits) {
+  const PasswordCase& c = GetParam();
+  ASSERT_EQ(store_.OpenTable(kFilePath), Status::kOk);
+  ASSERT_TRUE(store_.Add(FileTagRow("h", "p", "t+")));
+  if (c.set_password != nullptr) {
+    ASSERT_EQ(store_.SetPassword(c.set_password), Status::kOk);
+  }
+  store_.CloseAll();
+  const std::vector<std::uint8_t> before = *fs_.Contents(kFilePath);
+
+  EXPECT_EQ(store_.IsEncrypted(kFilePath), c.set_password != nullptr && *c.set_password != '\0');
+  EXPECT_EQ(store_.OpenTable(kFilePath, false, c.open_password), c.expected);
+  if (c.expected == Status::kOk) {
+    EXPECT_EQ(ReadAll(store_), (std::vector<Row>{FileTagRow("h", "p", "t+")}));
+  } else {
+    EXPECT_FALSE(store_.IsOpen(kFilePath));  // a table that failed to open stays closed
+    EXPECT_EQ(*fs_.Contents(kFilePath), before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Passwords, OpenPasswordTest,
+    ::testing::Values(PasswordCase{"PlainWithoutPassword", nullptr, "", Status::kOk},
+                      PasswordCase{"PlainWithPassword", nullptr, "secret", Status::kWrongPassword},
+                      PasswordCase{"EncryptedWithoutPassword", "secret", "", Status::kWrongPassword},
+                      PasswordCase{"EncryptedWithWrongPassword", "secret", "Secret", Status::kWrongPassword},
+                      PasswordCase{"EncryptedWithItsPassword", "secret", "secret", Status::kOk},
+                      PasswordCase{"ChineseAndSpacesPassword", "密码 1", "密码 1", Status::kOk},
+                      PasswordCase{"EncryptionRemoved", "", "", Status::kOk}),
+    [](const ::testing::TestParamInfo<PasswordCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RecordStoreTest, SetPasswordRekeysRemovesAndRefusesQuestionMark) {
+  OpenBoth();
+  ASSERT_TRUE(store_.Add(FileTagRow("h", "p", "t+")));
+  EXPECT_EQ(store_.SetPassword("?"), Status::kInvalidArgument);
+  EXPECT_FALSE(store_.IsEncrypted(kFilePath));
+  ASSERT_EQ(store_.SetPassword("one"), Status::kOk);
+  ASSERT_EQ(store_.SetPassword("two"), Status::kOk);
+  ASSERT_TRUE(store_.Add(FileTagRow("h2", "p2", "")));  // appends under the new key
+  const std::vector<Row> want = {FileTagRow("h", "p", "t+"), FileTagRow("h2", "p2", "")};
+  {
+    RecordStore other(TestOptions(&fs_));
+    EXPECT_EQ(other.OpenTable(kFilePath, true, "one"), Status::kWrongPassword);
+  }
+  EXPECT_EQ(ReopenedRows(kFilePath, "two"), want);
+  ASSERT_EQ(store_.SetPassword(""), Status::kOk);
+  EXPECT_FALSE(store_.IsEncrypted(kFilePath));
+  EXPECT_EQ(ReopenedRows(kFilePath), want);
+  EXPECT_FALSE(fs_.Exists("data/filetag.edb.new"));
+}
+
+struct SchemaCase {
+  const char* name;
+  std::vector<FieldDef> fields;
+};
+
+class CreateSchemaTest : public ::testing::TestWithParam<SchemaCase> {};
+
+TEST_P(CreateSchemaTest, BadSchemaIsRefusedAndNoFileIsWritten) {
+  MemoryFileSystem fs;
+  RecordStore store(TestOptions(&fs));
+  EXPECT_EQ(store.CreateTable("t.edb", GetParam().fields), Status::kInvalidArgument);
+  EXPECT_FALSE(fs.Exists("t.edb"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Schemas, CreateSchemaTest,
+    ::testing::Values(SchemaCase{"NoFields", {}},
+                      SchemaCase{"EmptyName", {{"", FieldType::kText, 10}}},
+                      SchemaCase{"NameOver16Bytes", {{"abcdefghijklmnopq", FieldType::kText, 10}}},
+                      SchemaCase{"RepeatedName", {{"a", FieldType::kText, 10}, {"a", FieldType::kInteger, 1}}},
+                      SchemaCase{"TextLengthZero", {{"a", FieldType::kText, 0}}},
+                      SchemaCase{"TextLengthOver1024", {{"a", FieldType::kText, 1025}}},
+                      SchemaCase{"UnknownType", {{"a", static_cast<FieldType>(7), 10}}}),
+    [](const ::testing::TestParamInfo<SchemaCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RecordStoreTest, CreateRefusesExistingFileAndOpenReportsMissingOne) {
+  EXPECT_EQ(store_.CreateTable(kTagPath, TagTableFields()), Status::kExists);
+  EXPECT_EQ(store_.OpenTable("data/missing.edb"), Status::kNotFound);
+}
+
+TEST_F(RecordStoreTest, AddRefusesWrongCountOrTypes) {
+  OpenBoth();
+  EXPECT_FALSE(store_.Add({std::string("only"), std::string("two")}));
+  EXPECT_FALSE(store_.Add({std::string("h"), std::int32_t{1}, std::string("t")}));
+  EXPECT_EQ(store_.last_status(), Status::kInvalidArgument);
+  EXPECT_EQ(store_.RecordCount(), 0);
+}
+
+TEST_F(RecordStoreTest, BatchIsDurableWhenOutermostBatchEnds) {
+  OpenBoth();
+  {
+    RecordStore::Batch outer(store_);
+    {
+      RecordStore::Batch inner(store_);
+      ASSERT_TRUE(store_.Add(FileTagRow("a", "a", "")));
+    }
+    ASSERT_TRUE(store_.Add(FileTagRow("b", "b", "")));
+    EXPECT_EQ(ReopenedRows(kFilePath), std::vector<Row>{});  // nothing committed yet
+    AddTags({{-1, 0, "t"}});
+    EXPECT_EQ(outer.Commit(), Status::kOk);
+  }
+  EXPECT_EQ(ReopenedRows(kFilePath), (std::vector<Row>{FileTagRow("a", "a", ""), FileTagRow("b", "b", "")}));
+  EXPECT_EQ(ReopenedRows(kTagPath), (std::vector<Row>{{-1, 0, "t"}}));
+}
+
+TEST_F(RecordStoreTest, CompactionKeepsRecordsMarksAndOrder) {
+  StoreOptions options = TestOptions(&fs_);
+  options.compact_min_bytes = 1024;
+  RecordStore store(options);
+  ASSERT_EQ(store.OpenTable(kFilePath), Status::kOk);
+  std::vector<Row> want;
+  for (int i = 0; i < 50; ++i) {
+    want.push_back(FileTagRow("h" + std::to_string(i), "p", ""));
+    ASSERT_TRUE(store.Add(want.back()));
+  }
+  // Forty rewrites of a 400-byte text leave some 16 KB of dead log behind.
+  for (int round = 0; round < 40; ++round) {
+    store.GoFirst();
+    want[0][2] = std::string(400, static_cast<char>('a' + round % 26));
+    ASSERT_TRUE(store.Write({{kTagsField, want[0][2]}}));
+  }
+  store.Skip();
+  ASSERT_TRUE(store.DeleteCurrent());
+  EXPECT_LT(fs_.Contents(kFilePath)->size(), 4096u);
+  store.CloseAll();
+
+  ASSERT_EQ(store.OpenTable(kFilePath), Status::kOk);
+  EXPECT_EQ(ReadAll(store), want);
+  ASSERT_TRUE(store.Purge());  // the mark on the second record outlived the rewrite
+  want.erase(want.begin() + 1);
+  EXPECT_EQ(ReadAll(store), want);
+}
+
+}  // namespace
+}  // namespace vellumark::store
