@@ -17,7 +17,8 @@ inline constexpr std::size_t kTagBytes = 16;
 // Fills `out` from the system's cryptographic random source.
 [[nodiscard]] bool RandomBytes(std::span<std::uint8_t> out);
 
-// Derives `out.size()` bytes from `password` (taken as raw bytes) and `salt`.
+// Derives `out.size()` bytes from `password` (taken as raw bytes) and `salt`; false for zero
+// iterations or an empty `out`.
 [[nodiscard]] bool Pbkdf2HmacSha256(std::string_view password, std::span<const std::uint8_t> salt,
                                     std::uint32_t iterations, std::span<std::uint8_t> out);
 
@@ -27,7 +28,7 @@ inline constexpr std::size_t kTagBytes = 16;
                                  std::span<const std::uint8_t> aad, std::span<const std::uint8_t> plain,
                                  std::span<std::uint8_t> cipher, std::span<std::uint8_t, kTagBytes> tag);
 
-// Decrypts and authenticates; false when the tag does not match (nothing in `plain` may be trusted then).
+// Decrypts and authenticates; false when the tag does not match, and then `plain` has been zeroed.
 [[nodiscard]] bool Aes256GcmOpen(std::span<const std::uint8_t, kKeyBytes> key,
                                  std::span<const std::uint8_t, kNonceBytes> nonce,
                                  std::span<const std::uint8_t> aad, std::span<const std::uint8_t> cipher,

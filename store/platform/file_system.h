@@ -2,7 +2,8 @@
 // The file seam of the record store. The engine sees files only through these two interfaces, so
 // tests can put a fault-injecting file system underneath and the two platforms each keep their
 // system calls in one place. Paths are code page 936 byte strings; the Windows implementation
-// hands them to the system as UTF-16.
+// hands them to the system as UTF-16. A path the system cannot be given as it is (a zero byte inside,
+// or on Windows bytes that are not valid code page 936) fails with kError and touches no file.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,9 +35,9 @@ class File {
 };
 
 enum class OpenMode {
-  kRead,        // shared reading; fails with kNotFound when missing
-  kReadWrite,   // exclusive writer lock; fails with kLocked when another process has it
-  kCreateNew,   // like kReadWrite, but the file must not exist yet
+  kRead,              // shared reading; fails with kNotFound when missing
+  kReadWrite,         // exclusive writer lock; kLocked while another handle (any process) has it
+  kCreateNew,         // like kReadWrite, but the file must not exist yet
   kCreateOrTruncate,  // like kReadWrite, emptying or creating the file (for temporary files)
 };
 
@@ -47,9 +48,12 @@ class FileSystem {
   virtual bool Exists(std::string_view path) = 0;
   virtual IoStatus Remove(std::string_view path) = 0;
   // Atomically puts `from` in place of `to` and makes the change durable (the directory entry
-  // included); retries briefly while another program holds `to` open.
+  // included); retries briefly while another program holds `to` open. The caller syncs `from` first,
+  // and on Windows closes its own handles to both files.
   virtual IoStatus Replace(std::string_view from, std::string_view to) = 0;
-  // An absolute, normalised form of `path`, used to tell whether two paths name the same table.
+  // An absolute, normalised form of `path`, used to tell whether two paths name the same table. It is
+  // a key for comparing, not a name to open (Windows upper-cases it, as its file systems compare
+  // names); empty when the path cannot be represented, which callers treat as a failure.
   virtual std::string FullPath(std::string_view path) = 0;
 };
 

@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #endif
 
@@ -264,6 +265,7 @@ TEST(FileSystemLock, SecondProcessGetsLocked) {
   std::unique_ptr<File> writer;
   ASSERT_EQ(Fs().Open(path, OpenMode::kCreateNew, &writer), IoStatus::kOk);
   for (OpenMode mode : {OpenMode::kReadWrite, OpenMode::kRead}) {
+    std::fflush(nullptr);  // or the child would print the parent's buffered output again
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
