@@ -67,7 +67,7 @@ TEST_F(FileAccessTest, OpenModesFindCreateOrEmptyTheFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE("mode " + std::to_string(c.open_mode) + " share " + std::to_string(c.share_mode) +
                  (c.file_exists ? " existing" : " missing"));
-    const std::string name = "mode" + std::to_string(index++);
+    const std::string name = testing::NumberedName("mode", index++);
     const std::string path = c.file_exists ? folder.Write(name, "old") : folder.PathOf(name);
     const int opens_before = calls.open_files.load();
     const std::uint32_t id = files.Open(path, c.open_mode, c.share_mode);

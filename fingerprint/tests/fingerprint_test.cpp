@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "fingerprint/auto_reset_event.h"
@@ -52,7 +54,7 @@ TEST_F(FingerprintTest, WholeContentBelowTheLimitHeadAndTailFromIt) {
   for (std::size_t size : sizes) {
     SCOPED_TRACE("size " + std::to_string(size));
     const std::string content = testing::RandomBytes(size, static_cast<std::uint32_t>(size) + 5);
-    const std::string path = folder.Write("f" + std::to_string(size), content);
+    const std::string path = folder.Write(testing::NumberedName("f", size), content);
     const std::string expected =
         size < 100000 ? Oracle(content) : Oracle(content.substr(0, 100) + content.substr(size - 100));
     EXPECT_EQ(Fingerprint(path), expected);
@@ -118,7 +120,7 @@ TEST_F(FingerprintTest, FileLockedByAnotherHandleHasTheEmptyText) {
   for (std::size_t size : {std::size_t{5000}, std::size_t{300000}}) {
     SCOPED_TRACE("size " + std::to_string(size));
     const std::string content = testing::RandomBytes(size, 10);
-    const std::string path = folder.Write("locked" + std::to_string(size), content);
+    const std::string path = folder.Write(testing::NumberedName("locked", size), content);
     HANDLE locker = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(locker, INVALID_HANDLE_VALUE);
     // The size query fails too, so even a large file takes the whole-file path and yields nothing.
@@ -128,9 +130,18 @@ TEST_F(FingerprintTest, FileLockedByAnotherHandleHasTheEmptyText) {
   }
 }
 
-TEST_F(FingerprintTest, NameThatIsNotCodePage936IsRefused) {
-  // A lead byte with no trail byte cannot be converted, so no file is opened.
-  EXPECT_EQ(Fingerprint(folder.PathOf("bad") + "\x81"), "");
+// Narrow paths are code page 936: a Chinese name written through the wide API is found by its 936
+// bytes, which only a conversion from 936 (not from the ANSI code page) gets right.
+TEST_F(FingerprintTest, ChineseNameIsFoundByItsCodePage936Bytes) {
+  const std::string content = testing::RandomBytes(3000, 13);
+  const std::filesystem::path wide =
+      std::filesystem::path(folder.PathOf("x")).parent_path() / L"\u62a5\u544a.txt";
+  {
+    std::ofstream out(wide, std::ios::binary);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+  }
+  const std::string narrow = folder.PathOf("") + "\xb1\xa8\xb8\xe6.txt";
+  EXPECT_EQ(Fingerprint(narrow), Oracle(content));
 }
 #endif
 

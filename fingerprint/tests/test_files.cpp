@@ -31,6 +31,12 @@ std::string TempFolder::Write(std::string_view name, std::string_view bytes) con
   return path.string();
 }
 
+std::string NumberedName(std::string_view prefix, std::size_t number) {
+  std::string name(prefix);
+  name += std::to_string(number);
+  return name;
+}
+
 std::string RandomBytes(std::size_t count, std::uint32_t seed) {
   std::mt19937 generator(seed);
   std::string bytes(count, '\0');

@@ -25,6 +25,9 @@ class TempFolder {
   std::filesystem::path root_;
 };
 
+// `prefix` followed by the decimal number, for file names in loops.
+std::string NumberedName(std::string_view prefix, std::size_t number);
+
 // Reproducible pseudo-random bytes.
 std::string RandomBytes(std::size_t count, std::uint32_t seed);
 

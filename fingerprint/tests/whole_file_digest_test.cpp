@@ -81,7 +81,7 @@ TEST_P(WholeFileDigestTest, EverySizeGivesThePlainMd5OneViewPer204800Bytes) {
   for (const auto& c : cases) {
     SCOPED_TRACE("size " + std::to_string(c.size));
     const std::string content = testing::RandomBytes(c.size, static_cast<std::uint32_t>(c.size));
-    const std::string path = folder.Write("file" + std::to_string(c.size), content);
+    const std::string path = folder.Write(testing::NumberedName("file", c.size), content);
     const int mapped_before = calls.views_mapped.load();
     EXPECT_EQ(WholeFileDigest(files, path, threads), Expected(content));
     EXPECT_EQ(calls.views_mapped.load() - mapped_before, c.views);
@@ -131,7 +131,7 @@ TEST_P(WholeFileDigestTest, SameResultUnderRandomSchedulingDelays) {
   std::vector<std::string> expected;
   for (std::size_t size : sizes) {
     const std::string content = testing::RandomBytes(size, static_cast<std::uint32_t>(size) + 99);
-    paths.push_back(folder.Write("f" + std::to_string(size), content));
+    paths.push_back(folder.Write(testing::NumberedName("f", size), content));
     expected.push_back(Expected(content));
   }
   calls.max_delay_us = 200;
@@ -150,7 +150,7 @@ TEST_P(WholeFileDigestTest, ConcurrentCallersEachGetTheirOwnDigest) {
   std::vector<std::string> expected;
   for (int i = 0; i < 4; ++i) {
     const std::string content = testing::RandomBytes(50000 + 150000 * i, 1000 + i);
-    paths.push_back(folder.Write("c" + std::to_string(i), content));
+    paths.push_back(folder.Write(testing::NumberedName("c", i), content));
     expected.push_back(Expected(content));
   }
   std::atomic<int> wrong{0};
