@@ -205,6 +205,19 @@ TEST(FileSystemOpen, PathWithZeroByteIsRefusedNotCut) {
   EXPECT_EQ(Fs().FullPath(path), "");
 }
 
+TEST(FileSystemOpen, DirectoriesAndMissingFilesAreRefusedByKind) {
+  ScratchDirectory dir;
+  std::unique_ptr<File> file;
+  EXPECT_EQ(Fs().Open(dir.path(), OpenMode::kRead, &file), IoStatus::kError);
+  EXPECT_EQ(Fs().Open(dir.path(), OpenMode::kReadWrite, &file), IoStatus::kError);
+  EXPECT_EQ(file, nullptr);
+  EXPECT_EQ(Fs().Remove(dir / "absent.edb"), IoStatus::kNotFound);
+  WriteWhole(dir / "present.edb", "x");
+  EXPECT_TRUE(Fs().Exists(dir / "present.edb"));
+  EXPECT_EQ(Fs().Remove(dir / "present.edb"), IoStatus::kOk);
+  EXPECT_FALSE(Fs().Exists(dir / "present.edb"));
+}
+
 struct LockCase {
   const char* name;
   OpenMode first;
