@@ -60,27 +60,43 @@ void RunBulk(const Options& options, const std::vector<std::unique_ptr<Engine>>&
   }
 }
 
+void PrintMemory(const char* when, const ResidentMemory& before, const ResidentMemory& after,
+                 std::int64_t count) {
+  const double resident = static_cast<double>(after.resident_bytes) - before.resident_bytes;
+  const double unshared = static_cast<double>(after.private_bytes) - before.private_bytes;
+  std::printf("  resident memory %s: +%.1f MiB = %.1f bytes per record (private +%.1f MiB = %.1f)\n", when,
+              resident / (1024.0 * 1024.0), resident / count, unshared / (1024.0 * 1024.0), unshared / count);
+}
+
 void RunOpen(const Options& options, const std::vector<std::unique_ptr<Engine>>& engines) {
+  const FileTagRecord probe = MakeFileTagRecord(options.records / 2);
   for (const auto& engine : engines) {
     if (!Wanted(options, *engine) || !engine->Indexed()) continue;
     const ResidentMemory before = ReadResidentMemory();
     Stopwatch stopwatch;
     const std::int64_t count = engine->OpenAndCount();
     const double seconds = stopwatch.Seconds();
-    const ResidentMemory after = ReadResidentMemory();
-    if (count < 0) {
+    const ResidentMemory opened = ReadResidentMemory();
+    if (count <= 0) {
       PrintFailure("open", *engine);
       continue;
     }
     std::printf("open + record count %-16s %10.4f s  (%lld records)\n", engine->Name(), seconds,
                 static_cast<long long>(count));
-    if (count > 0) {
-      const double resident = static_cast<double>(after.resident_bytes) - before.resident_bytes;
-      const double unshared = static_cast<double>(after.private_bytes) - before.private_bytes;
-      std::printf(
-          "  resident memory after open: +%.1f MiB = %.1f bytes per record (private +%.1f MiB = %.1f)\n",
-          resident / (1024.0 * 1024.0), resident / count, unshared / (1024.0 * 1024.0), unshared / count);
-    }
+    PrintMemory("after open", before, opened, count);
+    // One find on each indexed field: whatever an engine builds on first use is then in memory too,
+    // which is what a running program holds.
+    std::string tags;
+    stopwatch.Restart();
+    const bool by_hash = engine->FindByHash(probe.hash, &tags) && tags == probe.tags;
+    const double hash_seconds = stopwatch.Seconds();
+    stopwatch.Restart();
+    const bool by_path = engine->FindByPath(probe.path, &tags) && tags == probe.tags;
+    const double path_seconds = stopwatch.Seconds();
+    const ResidentMemory found = ReadResidentMemory();
+    std::printf("  first find by hash %.1f ms%s, first find by path %.1f ms%s\n", 1e3 * hash_seconds,
+                by_hash ? "" : " (WRONG)", 1e3 * path_seconds, by_path ? "" : " (WRONG)");
+    PrintMemory("after open and first finds", before, found, count);
     std::fflush(stdout);
     engine->Close();
   }
@@ -97,6 +113,13 @@ void RunOpen(const Options& options, const std::vector<std::unique_ptr<Engine>>&
 void TimeFinds(const char* name, Engine& engine, const std::vector<FileTagRecord>& wanted, bool by_hash) {
   std::string tags;
   std::uint32_t misses = 0;
+  // The first find after an open may build what later finds reuse (our store builds an index on
+  // first use); it is shown on its own line and the rate covers the finds after it.
+  Stopwatch first;
+  const bool first_found =
+      by_hash ? engine.FindByHash(wanted[0].hash, &tags) : engine.FindByPath(wanted[0].path, &tags);
+  const double first_seconds = first.Seconds();
+  if (!first_found || tags != wanted[0].tags) ++misses;
   Stopwatch stopwatch;
   for (const FileTagRecord& record : wanted) {
     const bool found =
@@ -104,6 +127,7 @@ void TimeFinds(const char* name, Engine& engine, const std::vector<FileTagRecord
     if (!found || tags != record.tags) ++misses;
   }
   const double seconds = stopwatch.Seconds();
+  std::printf("%s%-16s first find after open %.3f ms\n", name, engine.Name(), 1e3 * first_seconds);
   ReportRate((std::string(name) + engine.Name()).c_str(), static_cast<double>(wanted.size()), seconds);
   if (misses > 0) std::printf("  WRONG: %u of %zu finds missed or read other tags\n", misses, wanted.size());
 }

@@ -38,6 +38,12 @@ void Find(benchmark::State& state, Engine* engine, const std::vector<FileTagReco
   std::string tags;
   std::size_t next = 0;
   std::int64_t wrong = 0;
+  // Outside the timed loop: the first find after an open may build an index that later finds reuse
+  // (ours does); store_bench reports that first find on its own.
+  if (!(by_hash ? engine->FindByHash(wanted->back().hash, &tags)
+                : engine->FindByPath(wanted->back().path, &tags))) {
+    ++wrong;
+  }
   for (auto _ : state) {
     const FileTagRecord& record = (*wanted)[next];
     next = (next + 1) % wanted->size();
