@@ -26,7 +26,8 @@ const std::vector<FieldDef> kFields = {
 // Few distinct values, so chains of equal keys are long and keys move between chains.
 Value RandomValue(std::mt19937& rng, int field) {
   if (field == 1) return static_cast<std::int32_t>(rng() % 7) - 3;
-  std::string text = (field == 0 ? "k" : "n") + std::to_string(rng() % 9);
+  std::string text(1, field == 0 ? 'k' : 'n');
+  text += std::to_string(rng() % 9);
   if (rng() % 5 == 0) text += std::string(rng() % 30, 'x');  // some longer than 8 bytes
   return text;
 }

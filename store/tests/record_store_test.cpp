@@ -359,7 +359,9 @@ TEST_F(RecordStoreTest, CompactionKeepsRecordsMarksAndOrder) {
   ASSERT_EQ(store.OpenTable(kFilePath), Status::kOk);
   std::vector<Row> want;
   for (int i = 0; i < 50; ++i) {
-    want.push_back(FileTagRow("h" + std::to_string(i), "p", ""));
+    std::string hash(1, 'h');
+    hash += std::to_string(i);
+    want.push_back(FileTagRow(hash, "p", ""));
     ASSERT_TRUE(store.Add(want.back()));
   }
   // Forty rewrites of a 400-byte text leave some 16 KB of dead log behind.
