@@ -8,13 +8,6 @@ elseif(WIN32)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
-  # GoogleTest includes <chrono>, whose micro sign code page 936 cannot encode; its own literals
-  # are never program texts, so it keeps the compiler's default narrow charset.
-  foreach(target gtest gtest_main gmock gmock_main)
-    get_target_property(options ${target} COMPILE_OPTIONS)
-    list(FILTER options EXCLUDE REGEX "exec-charset")
-    set_target_properties(${target} PROPERTIES COMPILE_OPTIONS "${options}")
-  endforeach()
   set(VM_GTEST_LIBS gtest gmock)
 else()
   find_package(GTest REQUIRED)

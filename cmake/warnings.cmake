@@ -9,7 +9,9 @@ if(WIN32)
 endif()
 
 # Narrow string literals are the program's texts, held in code page 936 like everything it stores;
-# sources stay UTF-8 and wide literals stay UTF-16. Clang (used only for fuzz targets) cannot do this.
+# sources stay UTF-8 and wide literals stay UTF-16. GB18030 gives every character of code page 936
+# the same bytes and, unlike it, can also encode the few library literals outside it (the micro
+# sign in <chrono>). Clang (used only for fuzz targets) keeps UTF-8.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-finput-charset=UTF-8> $<$<COMPILE_LANGUAGE:CXX>:-fexec-charset=CP936>)
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-finput-charset=UTF-8> $<$<COMPILE_LANGUAGE:CXX>:-fexec-charset=GB18030>)
 endif()
