@@ -30,10 +30,11 @@ trap cleanup EXIT
 # Prints a command before running it, so every figure comes with the command that produced it.
 show() { echo "+ $*"; "$@"; }
 
-# run_phases LAUNCHER... -- runs bulk, then open once per engine, then finds and writes.
+# run_phases "ENGINES" LAUNCHER...: the bulk append, then one open per engine in a fresh process.
 run_phases() {
+  local engines=$1; shift
   show "$@" --records "$records" bulk
-  for engine in vellumark vellumark-aes sqlite; do
+  for engine in $engines; do
     show "$@" --records "$records" --engine "$engine" open
   done
 }
@@ -44,7 +45,8 @@ if [ "$run_native" = 1 ]; then
   vm_configure "$build" -DCMAKE_BUILD_TYPE=Release
   cmake --build "$build" -j "$VM_JOBS" --target store_bench store_gbench
   mkdir -p "$data_root/native"
-  run_phases "$build/bench/store/store_bench" --dir "$data_root/native"
+  run_phases "vellumark vellumark-aes sqlite sqlite-cache256m" "$build/bench/store/store_bench" \
+    --dir "$data_root/native"
   if [ -x "$build/bench/store/store_gbench" ]; then
     show "$build/bench/store/store_gbench" --dir="$data_root/native" --records="$records"
   else
@@ -62,7 +64,7 @@ if [ "$run_wine" = 1 ]; then
   # Wine runs the program with the data folder as its working directory: a relative path needs no
   # translation to a drive letter.
   cd "$data_root/wine"
-  run_phases wine "$build/bench/store/store_bench.exe" --dir .
+  # Debian has no SQLite for mingw, so the Windows build measures our store alone.
+  run_phases "vellumark vellumark-aes" wine "$build/bench/store/store_bench.exe" --dir .
   show wine "$build/bench/store/store_bench.exe" --dir . --records "$records" find write
-  wineserver -w
 fi
