@@ -33,7 +33,22 @@ FieldIndex::FieldIndex(KeyOf key_of, std::uint32_t count) : key_of_(std::move(ke
   while (capacity * 7 < static_cast<std::size_t>(count) * 10) capacity *= 2;
   slots_.resize(capacity);
   next_.reserve(count);
-  for (std::uint32_t pos = 0; pos < count; ++pos) Append(pos);
+  // Building is bound by cache misses on the slot table. Hashing a group of keys first and
+  // prefetching their home slots lets those misses overlap instead of queueing one by one.
+  constexpr std::uint32_t kGroup = 16;
+  std::uint32_t hashes[kGroup];
+  std::size_t mask = slots_.size() - 1;
+  for (std::uint32_t first = 0; first < count; first += kGroup) {
+    std::uint32_t n = count - first < kGroup ? count - first : kGroup;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      hashes[i] = HashKey(key_of_(first + i));
+#if defined(__GNUC__)
+      __builtin_prefetch(&slots_[hashes[i] & mask]);
+#endif
+    }
+    for (std::uint32_t i = 0; i < n; ++i) Append(first + i, hashes[i]);
+    mask = slots_.size() - 1;
+  }
 }
 
 std::size_t FieldIndex::Probe(const IndexKey& key, std::uint32_t hash) const {
@@ -58,10 +73,11 @@ void FieldIndex::Grow() {
   }
 }
 
-void FieldIndex::Append(std::uint32_t position) {
+void FieldIndex::Append(std::uint32_t position) { Append(position, HashKey(key_of_(position))); }
+
+void FieldIndex::Append(std::uint32_t position, std::uint32_t hash) {
   next_.push_back(kNone);
   IndexKey key = key_of_(position);
-  std::uint32_t hash = HashKey(key);
   std::size_t i = Probe(key, hash);
   Slot& slot = slots_[i];
   if (slot.head != kNone) {

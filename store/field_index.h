@@ -43,6 +43,7 @@ class FieldIndex {
     std::uint32_t tail = kNone;
   };
 
+  void Append(std::uint32_t position, std::uint32_t hash);
   // The slot holding `key`, or the empty slot where it would go.
   std::size_t Probe(const IndexKey& key, std::uint32_t hash) const;
   void Grow();
