@@ -15,14 +15,13 @@ namespace vellumark::bench {
 #ifdef _WIN32
 
 ResidentMemory ReadResidentMemory() {
-  PROCESS_MEMORY_COUNTERS_EX counters{};
+  PROCESS_MEMORY_COUNTERS counters{};
   counters.cb = sizeof(counters);
   ResidentMemory memory;
-  if (GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                           sizeof(counters))) {
+  // Only the working set: Wine does not keep the private byte count current, and a figure that
+  // stays put while the heap grows would mislead.
+  if (GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters))) {
     memory.resident_bytes = counters.WorkingSetSize;
-    // Committed private bytes, which include pages not yet touched; the closest the API comes.
-    memory.private_bytes = counters.PrivateUsage;
   }
   return memory;
 }

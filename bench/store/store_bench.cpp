@@ -62,10 +62,15 @@ void RunBulk(const Options& options, const std::vector<std::unique_ptr<Engine>>&
 
 void PrintMemory(const char* when, const ResidentMemory& before, const ResidentMemory& after,
                  std::int64_t count) {
+  const double mebibyte = 1024.0 * 1024.0;
   const double resident = static_cast<double>(after.resident_bytes) - before.resident_bytes;
-  const double unshared = static_cast<double>(after.private_bytes) - before.private_bytes;
-  std::printf("  resident memory %s: +%.1f MiB = %.1f bytes per record (private +%.1f MiB = %.1f)\n", when,
-              resident / (1024.0 * 1024.0), resident / count, unshared / (1024.0 * 1024.0), unshared / count);
+  std::printf("  resident memory %s: +%.1f MiB = %.1f bytes per record", when, resident / mebibyte,
+              resident / count);
+  if (after.private_bytes > 0) {
+    const double unshared = static_cast<double>(after.private_bytes) - before.private_bytes;
+    std::printf(" (private +%.1f MiB = %.1f)", unshared / mebibyte, unshared / count);
+  }
+  std::printf("\n");
 }
 
 void RunOpen(const Options& options, const std::vector<std::unique_ptr<Engine>>& engines) {
