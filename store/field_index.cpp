@@ -6,7 +6,8 @@ namespace vellumark::store {
 
 std::uint32_t HashKey(const IndexKey& key) {
   constexpr std::uint64_t kMul = 0x9e3779b97f4a7c15ull;
-  std::uint64_t h = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(key.integer)) + key.text.size()) * kMul;
+  std::uint64_t h =
+      (static_cast<std::uint64_t>(static_cast<std::uint32_t>(key.integer)) + key.text.size()) * kMul;
   const char* p = key.text.data();
   std::size_t n = key.text.size();
   while (n >= 8) {

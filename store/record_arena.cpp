@@ -24,7 +24,8 @@ RecordArena::Ref RecordArena::Add(std::span<const std::uint8_t> record) {
   Block& block = blocks_.back();
   Ref ref = (static_cast<Ref>(blocks_.size() - 1) << 32) | block.used;
   std::memcpy(block.bytes.get() + block.used, prefix, prefix_size);
-  if (!record.empty()) std::memcpy(block.bytes.get() + block.used + prefix_size, record.data(), record.size());
+  if (!record.empty())
+    std::memcpy(block.bytes.get() + block.used + prefix_size, record.data(), record.size());
   block.used += need;
   live_bytes_ += need;
   return ref;

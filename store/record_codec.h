@@ -34,7 +34,7 @@ class Schema {
   // True when `record` is exactly one well-formed record of this schema.
   bool IsWellFormed(std::span<const std::uint8_t> record) const;
 
-  std::int32_t IntAt(const std::uint8_t* record, int index) const;        // 0 for a text field
+  std::int32_t IntAt(const std::uint8_t* record, int index) const;       // 0 for a text field
   std::string_view TextAt(const std::uint8_t* record, int index) const;  // empty for an integer field
   Value ValueAt(const std::uint8_t* record, int index) const;
 

@@ -52,7 +52,8 @@ Status RecordStore::CreateTable(std::string_view path, std::span<const FieldDef>
 Status RecordStore::OpenTable(std::string_view path, bool read_only, std::string_view password) {
   if (IsOpen(path)) return last_status_ = Status::kAlreadyOpen;
   std::unique_ptr<Table> table;
-  last_status_ = Table::Open(*options_.file_system, options_, &batch_depth_, path, read_only, password, &table);
+  last_status_ =
+      Table::Open(*options_.file_system, options_, &batch_depth_, path, read_only, password, &table);
   if (last_status_ != Status::kOk) return last_status_;
   tables_.push_back(std::move(table));
   current_ = tables_.back().get();
@@ -181,7 +182,8 @@ bool RecordStore::Write(std::initializer_list<std::pair<std::string_view, Value>
     last_status_ = Status::kNoCurrentTable;
     return false;
   }
-  last_status_ = current_->Write(std::span<const std::pair<std::string_view, Value>>(fields.begin(), fields.size()));
+  last_status_ =
+      current_->Write(std::span<const std::pair<std::string_view, Value>>(fields.begin(), fields.size()));
   return last_status_ == Status::kOk;
 }
 

@@ -56,7 +56,7 @@ class RecordView {
 };
 
 struct StoreOptions {
-  FileSystem* file_system = nullptr;   // nullptr: the platform's own
+  FileSystem* file_system = nullptr;      // nullptr: the platform's own
   std::uint32_t kdf_iterations = 600000;  // for passwords set from now on; the count is stored per file
   // A table file is rewritten without its dead bytes once they pass half of a log larger than this.
   std::uint64_t compact_min_bytes = 1 << 20;
@@ -82,9 +82,11 @@ class RecordStore {
 
   // Records of the current table, in the order they were added.
   std::int32_t RecordCount() const;
-  bool GoFirst();
-  bool Skip();          // false once past the last record
-  bool AtEnd() const;   // true when there is no current record
+  bool GoFirst();      // true when the table has a first record
+  bool Skip();         // false once past the last record
+  bool AtEnd() const;  // true when there is no current record
+  // Without a current record a read gives 0 or the empty text by the field's type; an unknown
+  // field gives the empty text. ReadInt of a text field is 0, ReadText of an integer field "".
   Value Read(std::string_view field) const;
   std::int32_t ReadInt(std::string_view field) const;
   std::string ReadText(std::string_view field) const;
@@ -95,7 +97,9 @@ class RecordStore {
 
   bool Write(std::initializer_list<std::pair<std::string_view, Value>> fields);
   bool Add(std::span<const Value> values);  // one value per field, in field order
-  bool Add(std::initializer_list<Value> values) { return Add(std::span<const Value>(values.begin(), values.size())); }
+  bool Add(std::initializer_list<Value> values) {
+    return Add(std::span<const Value>(values.begin(), values.size()));
+  }
 
   // From the current record forward, the first record the condition holds for becomes current.
   // On no match the current record stays and the result is false.
@@ -106,7 +110,9 @@ class RecordStore {
   bool DeleteCurrent();  // marks the current record; it stays visible until Purge
   bool Purge();          // drops marked records
   bool Clear();          // drops all records; fields and password stay
-  Status SetPassword(std::string_view password);  // "" removes encryption; "?" is refused
+  // "" removes encryption; "?" is refused. Rewrites the file and replaces it atomically. Inside a
+  // batch it first commits what the batch has changed in this table so far.
+  Status SetPassword(std::string_view password);
 
   // Groups changes: each table changed inside commits all-or-nothing, durably, when the outermost
   // batch ends. Without a batch every change is durable when it returns.

@@ -105,7 +105,8 @@ Status Table::Create(FileSystem& fs, std::string_view path, std::span<const Fiel
 Status Table::Open(FileSystem& fs, const StoreOptions& options, const int* batch_depth, std::string_view path,
                    bool read_only, std::string_view password, std::unique_ptr<Table>* out) {
   std::unique_ptr<File> file;
-  if (IoStatus s = fs.Open(path, read_only ? OpenMode::kRead : OpenMode::kReadWrite, &file); s != IoStatus::kOk) {
+  if (IoStatus s = fs.Open(path, read_only ? OpenMode::kRead : OpenMode::kReadWrite, &file);
+      s != IoStatus::kOk) {
     return FromIo(s);
   }
   std::unique_ptr<Table> table(new Table(fs, options, batch_depth));
@@ -432,7 +433,8 @@ Status Table::RewriteInto(TableFile& target) {
 Status Table::Rewrite(const Cipher& cipher) {
   std::string temp = path_ + ".new";
   std::unique_ptr<File> temp_file;
-  if (IoStatus s = fs_.Open(temp, OpenMode::kCreateOrTruncate, &temp_file); s != IoStatus::kOk) return FromIo(s);
+  if (IoStatus s = fs_.Open(temp, OpenMode::kCreateOrTruncate, &temp_file); s != IoStatus::kOk)
+    return FromIo(s);
   std::unique_ptr<TableFile> fresh;
   Status s = TableFile::StartNew(std::move(temp_file), cipher, &fresh);
   if (s == Status::kOk) s = RewriteInto(*fresh);

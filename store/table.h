@@ -25,8 +25,9 @@ class Table {
   // Writes a new empty table file; fails with kExists when the path is taken.
   static Status Create(FileSystem& fs, std::string_view path, std::span<const FieldDef> fields);
   // `batch_depth` is the store's batch counter: while it is above 0, changes wait for CommitBatch.
-  static Status Open(FileSystem& fs, const StoreOptions& options, const int* batch_depth, std::string_view path,
-                     bool read_only, std::string_view password, std::unique_ptr<Table>* out);
+  static Status Open(FileSystem& fs, const StoreOptions& options, const int* batch_depth,
+                     std::string_view path, bool read_only, std::string_view password,
+                     std::unique_ptr<Table>* out);
   ~Table();
 
   const std::string& name() const { return name_; }

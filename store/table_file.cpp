@@ -91,7 +91,8 @@ Status ParseHeader(const HeaderBytes& h, ParsedHeader* out) {
   if ((flags & ~kFlagEncrypted) != 0) return Status::kDamaged;
   out->encrypted = (flags & kFlagEncrypted) != 0;
   out->iterations = GetU32(h.data() + kIterationsAt);
-  if (out->encrypted && (out->iterations == 0 || out->iterations > kMaxKdfIterations)) return Status::kDamaged;
+  if (out->encrypted && (out->iterations == 0 || out->iterations > kMaxKdfIterations))
+    return Status::kDamaged;
   std::memcpy(out->salt.data(), h.data() + kSaltAt, out->salt.size());
   std::memcpy(out->file_id.data(), h.data() + kFileIdAt, out->file_id.size());
   return Status::kOk;
@@ -119,9 +120,10 @@ bool ParseSlot(const Cipher& cipher, int slot, const SlotBytes& bytes, SlotConte
       if (bytes[i] != 0) return false;
     }
     auto aad = SlotAad(cipher, slot);
-    if (!crypto::Aes256GcmOpen(cipher.key, std::span<const std::uint8_t, crypto::kNonceBytes>(bytes.data(), 12), aad,
-                               std::span<const std::uint8_t>(bytes.data() + 12, 20),
-                               std::span<const std::uint8_t, crypto::kTagBytes>(bytes.data() + 32, 16), content)) {
+    if (!crypto::Aes256GcmOpen(
+            cipher.key, std::span<const std::uint8_t, crypto::kNonceBytes>(bytes.data(), 12), aad,
+            std::span<const std::uint8_t>(bytes.data() + 12, 20),
+            std::span<const std::uint8_t, crypto::kTagBytes>(bytes.data() + 32, 16), content)) {
       return false;
     }
   } else {
@@ -144,7 +146,8 @@ Status BuildSlot(const Cipher& cipher, int slot, const SlotContent& c, SlotBytes
   if (cipher.encrypted) {
     if (!crypto::RandomBytes(std::span<std::uint8_t>(out->data(), 12))) return Status::kIoError;
     auto aad = SlotAad(cipher, slot);
-    if (!crypto::Aes256GcmSeal(cipher.key, std::span<const std::uint8_t, crypto::kNonceBytes>(out->data(), 12), aad,
+    if (!crypto::Aes256GcmSeal(cipher.key,
+                               std::span<const std::uint8_t, crypto::kNonceBytes>(out->data(), 12), aad,
                                content, std::span<std::uint8_t>(out->data() + 12, 20),
                                std::span<std::uint8_t, crypto::kTagBytes>(out->data() + 32, 16))) {
       return Status::kIoError;
@@ -167,7 +170,8 @@ std::array<std::uint8_t, 28> FrameAad(const Cipher& cipher, std::uint64_t offset
 }
 
 std::uint64_t FrameBytes(bool encrypted, std::uint32_t length) {
-  return encrypted ? 4 + crypto::kNonceBytes + std::uint64_t{length} + crypto::kTagBytes : 4 + std::uint64_t{length} + 4;
+  return encrypted ? 4 + crypto::kNonceBytes + std::uint64_t{length} + crypto::kTagBytes
+                   : 4 + std::uint64_t{length} + 4;
 }
 
 }  // namespace
@@ -195,7 +199,8 @@ Status ReadHeaderFlags(File& file, bool* encrypted) {
 TableFile::TableFile(std::unique_ptr<File> file, const Cipher& cipher)
     : file_(std::move(file)), cipher_(cipher), pending_(kFramePrefix) {}
 
-Status TableFile::StartNew(std::unique_ptr<File> file, const Cipher& cipher, std::unique_ptr<TableFile>* out) {
+Status TableFile::StartNew(std::unique_ptr<File> file, const Cipher& cipher,
+                           std::unique_ptr<TableFile>* out) {
   std::unique_ptr<TableFile> tf(new TableFile(std::move(file), cipher));
   if (cipher.encrypted) {
     // A new file gets its own id, so tags of one file never verify inside another.
@@ -233,10 +238,12 @@ Status TableFile::Load(std::unique_ptr<File> file, std::string_view password, co
   cipher.salt = parsed.salt;
   cipher.file_id = parsed.file_id;
   if (cipher.encrypted) {
-    if (!crypto::Pbkdf2HmacSha256(password, cipher.salt, cipher.iterations, cipher.key)) return Status::kIoError;
-    if (!crypto::Aes256GcmOpen(cipher.key, std::span<const std::uint8_t, crypto::kNonceBytes>(h.data() + kCheckNonceAt, 12),
-                               std::span<const std::uint8_t>(h.data(), kCheckedBytes), {},
-                               std::span<const std::uint8_t, crypto::kTagBytes>(h.data() + kCheckTagAt, 16), {})) {
+    if (!crypto::Pbkdf2HmacSha256(password, cipher.salt, cipher.iterations, cipher.key))
+      return Status::kIoError;
+    if (!crypto::Aes256GcmOpen(
+            cipher.key, std::span<const std::uint8_t, crypto::kNonceBytes>(h.data() + kCheckNonceAt, 12),
+            std::span<const std::uint8_t>(h.data(), kCheckedBytes), {},
+            std::span<const std::uint8_t, crypto::kTagBytes>(h.data() + kCheckTagAt, 16), {})) {
       return Status::kWrongPassword;
     }
   }
@@ -254,7 +261,8 @@ Status TableFile::Reload(const PayloadSink& sink) {
 Status TableFile::ReadLog(const PayloadSink& sink) {
   std::array<SlotBytes, 2> slots;
   for (int i = 0; i < 2; ++i) {
-    if (Status s = ReadExactly(*file_, kHeaderBytes + i * kMetaSlotBytes, slots[i]); s != Status::kOk) return s;
+    if (Status s = ReadExactly(*file_, kHeaderBytes + i * kMetaSlotBytes, slots[i]); s != Status::kOk)
+      return s;
   }
   SlotContent content[2];
   bool valid[2];
@@ -283,7 +291,8 @@ Status TableFile::ReadLog(const PayloadSink& sink) {
     std::size_t want = std::max(static_cast<std::size_t>(need), kReadChunkBytes);
     want = static_cast<std::size_t>(std::min<std::uint64_t>(want, end - at));
     if (buffer.size() < want) buffer.resize(want);
-    Status s = ReadExactly(*file_, at + buffered, std::span<std::uint8_t>(buffer.data() + buffered, want - buffered));
+    Status s = ReadExactly(*file_, at + buffered,
+                           std::span<std::uint8_t>(buffer.data() + buffered, want - buffered));
     if (s != Status::kOk) return s;
     buffered = want;
     return Status::kOk;
@@ -302,9 +311,10 @@ Status TableFile::ReadLog(const PayloadSink& sink) {
     if (cipher_.encrypted) {
       plain.resize(length);
       auto aad = FrameAad(cipher_, at, length);
-      if (!crypto::Aes256GcmOpen(cipher_.key, std::span<const std::uint8_t, crypto::kNonceBytes>(p + 4, 12), aad,
-                                 std::span<const std::uint8_t>(p + 16, length),
-                                 std::span<const std::uint8_t, crypto::kTagBytes>(p + 16 + length, 16), plain)) {
+      if (!crypto::Aes256GcmOpen(cipher_.key, std::span<const std::uint8_t, crypto::kNonceBytes>(p + 4, 12),
+                                 aad, std::span<const std::uint8_t>(p + 16, length),
+                                 std::span<const std::uint8_t, crypto::kTagBytes>(p + 16 + length, 16),
+                                 plain)) {
         return Status::kDamaged;
       }
       payload = plain;
@@ -344,8 +354,9 @@ Status TableFile::WriteFrame() {
     if (!crypto::RandomBytes(std::span<std::uint8_t>(nonce, crypto::kNonceBytes))) return Status::kIoError;
     auto aad = FrameAad(cipher_, write_end_, length);
     std::uint8_t* payload = pending_.data() + kFramePrefix;
-    if (!crypto::Aes256GcmSeal(cipher_.key, std::span<const std::uint8_t, crypto::kNonceBytes>(nonce, 12), aad,
-                               std::span<const std::uint8_t>(payload, length), std::span<std::uint8_t>(payload, length),
+    if (!crypto::Aes256GcmSeal(cipher_.key, std::span<const std::uint8_t, crypto::kNonceBytes>(nonce, 12),
+                               aad, std::span<const std::uint8_t>(payload, length),
+                               std::span<std::uint8_t>(payload, length),
                                std::span<std::uint8_t, crypto::kTagBytes>(payload + length, 16))) {
       return Status::kIoError;
     }
@@ -370,7 +381,8 @@ Status TableFile::WriteMetaSlot() {
   int slot = static_cast<int>(next_sequence_ & 1);
   SlotBytes bytes;
   if (Status s = BuildSlot(cipher_, slot, content, &bytes); s != Status::kOk) return s;
-  if (IoStatus s = file_->WriteAt(kHeaderBytes + slot * kMetaSlotBytes, bytes); s != IoStatus::kOk) return FromIo(s);
+  if (IoStatus s = file_->WriteAt(kHeaderBytes + slot * kMetaSlotBytes, bytes); s != IoStatus::kOk)
+    return FromIo(s);
   return Status::kOk;
 }
 

@@ -91,7 +91,9 @@ TEST_P(BitFlipTest, EveryFlipIsDetectedOrYieldsACommittedState) {
 
 INSTANTIATE_TEST_SUITE_P(Files, BitFlipTest,
                          ::testing::Values(SweepCase{"Plain", ""}, SweepCase{"Encrypted", "口令"}),
-                         [](const ::testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<SweepCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace vellumark::store

@@ -38,7 +38,7 @@ int TrialCount() {
 StoreOptions CrashOptions(FileSystem* fs) {
   StoreOptions options;
   options.file_system = fs;
-  options.kdf_iterations = 1;       // key derivation is not under test here
+  options.kdf_iterations = 1;        // key derivation is not under test here
   options.compact_min_bytes = 2048;  // small, so sessions compact now and then
   return options;
 }
@@ -54,7 +54,8 @@ struct Expectation {
 
 class Session {
  public:
-  Session(std::uint32_t seed, RecordStore& store, Expectation& expect) : rng_(seed), store_(store), expect_(expect) {}
+  Session(std::uint32_t seed, RecordStore& store, Expectation& expect)
+      : rng_(seed), store_(store), expect_(expect) {}
 
   // Runs the scripted changes; stops at the first one that fails.
   void Run() {
@@ -159,7 +160,8 @@ void CheckRecovery(MemoryFileSystem& fs, const Expectation& expect, std::uint32_
   const TableModel* match = nullptr;
   TableModel model;
   for (const auto& [candidate, candidate_password] :
-       {std::pair{&expect.committed, &expect.committed_password}, std::pair{&expect.attempt, &expect.attempt_password}}) {
+       {std::pair{&expect.committed, &expect.committed_password},
+        std::pair{&expect.attempt, &expect.attempt_password}}) {
     TableModel purged_model = *candidate;
     purged_model.Purge();
     if (match == nullptr && password == *candidate_password && rows == candidate->rows &&

@@ -81,7 +81,8 @@ TEST_F(DiskStoreTest, RecordsLocksAndPasswordsOnARealFile) {
   EXPECT_EQ(ReadAll(store), want);
   store.CloseAll();
   // Only the table file is left: no temporary file from the rewrites.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator()),
+            1);
 }
 
 }  // namespace

@@ -97,7 +97,8 @@ TEST_P(FindEqualTest, AgreesWithScanThroughRandomChanges) {
         store->GoFirst();
         for (std::size_t i = 0; i < position; ++i) store->Skip();
         ASSERT_TRUE(store->Find([&](const RecordView& r) {
-          return field == 1 ? Value(r.Int("id")) == value : Value(std::string(r.Text(kFields[field].name))) == value;
+          return field == 1 ? Value(r.Int("id")) == value
+                            : Value(std::string(r.Text(kFields[field].name))) == value;
         }));
         ASSERT_EQ(store->ReadAt(2), model.rows[want][1]);
       }

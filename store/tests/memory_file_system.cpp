@@ -16,7 +16,8 @@ class MemoryFileSystem::MemoryFile : public File {
   IoStatus ReadAt(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t* read) override {
     *read = 0;
     if (offset >= node_->data.size()) return IoStatus::kOk;
-    std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), node_->data.size() - offset));
+    std::size_t n =
+        static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), node_->data.size() - offset));
     if (n > 0) std::memcpy(out.data(), node_->data.data() + offset, n);
     *read = n;
     return IoStatus::kOk;

@@ -1,5 +1,7 @@
 // Behaviour of the record store as its callers rely on it, on the in-memory file system.
 
+#include "store/record_store.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "store/record_store.h"
 #include "store/schemas.h"
 #include "store/tests/memory_file_system.h"
 #include "store/tests/store_test_support.h"
@@ -136,7 +137,8 @@ TEST_F(RecordStoreTest, DeleteMarksAndPurgeDrops) {
   EXPECT_EQ(store_.RecordCount(), 4);  // marked, still there until purged
   ASSERT_TRUE(store_.Purge());
   EXPECT_EQ(store_.ReadText(kHashField), "c");  // the record after the purged one is current
-  const std::vector<Row> want = {FileTagRow("a", "a", "t+"), FileTagRow("c", "c", "t+"), FileTagRow("d", "d", "t+")};
+  const std::vector<Row> want = {FileTagRow("a", "a", "t+"), FileTagRow("c", "c", "t+"),
+                                 FileTagRow("d", "d", "t+")};
   EXPECT_EQ(TableRows(kFileTagTableName), want);
   EXPECT_EQ(ReopenedRows(kFilePath), want);
 }
@@ -185,7 +187,8 @@ TEST_F(RecordStoreTest, TextsAreStoredWholeWhateverTheirDeclaredLength) {
   long_path[4999] = 'q';
   std::string tag_with_zero("a\0b", 3);
   ASSERT_TRUE(store_.Add(FileTagRow(std::string(40, 'h'), long_path, tag_with_zero)));
-  EXPECT_EQ(ReopenedRows(kFilePath), (std::vector<Row>{FileTagRow(std::string(40, 'h'), long_path, tag_with_zero)}));
+  EXPECT_EQ(ReopenedRows(kFilePath),
+            (std::vector<Row>{FileTagRow(std::string(40, 'h'), long_path, tag_with_zero)}));
 }
 
 // After a failed selection no table is current: reads are empty, finds fail and every change
@@ -195,7 +198,8 @@ struct NoCurrentTableCase {
   std::function<bool(RecordStore&)> operation;
 };
 
-class NoCurrentTableTest : public RecordStoreTest, public ::testing::WithParamInterface<NoCurrentTableCase> {};
+class NoCurrentTableTest : public RecordStoreTest,
+                           public ::testing::WithParamInterface<NoCurrentTableCase> {};
 
 TEST_P(NoCurrentTableTest, OperationFailsAndChangesNeitherTable) {
   OpenBoth();
@@ -228,12 +232,17 @@ INSTANTIATE_TEST_SUITE_P(
                            [](RecordStore& s) {
                              return s.Add({std::int32_t{-1}, std::int32_t{9}, std::string("t")});
                            }},
-        NoCurrentTableCase{"Write", [](RecordStore& s) { return s.Write({{kTagsField, std::string("w")}}); }},
+        NoCurrentTableCase{"Write",
+                           [](RecordStore& s) {
+                             return s.Write({{kTagsField, std::string("w")}});
+                           }},
         NoCurrentTableCase{"DeleteThenPurge", [](RecordStore& s) { return s.DeleteCurrent() || s.Purge(); }},
         NoCurrentTableCase{"SetPassword", [](RecordStore& s) { return s.SetPassword("pw") == Status::kOk; }},
         NoCurrentTableCase{"GoFirst", [](RecordStore& s) { return s.GoFirst(); }},
-        NoCurrentTableCase{"Find", [](RecordStore& s) { return s.Find([](const RecordView&) { return true; }); }},
-        NoCurrentTableCase{"FindEqual", [](RecordStore& s) { return s.FindEqual(kHashField, std::string("h")); }}),
+        NoCurrentTableCase{"Find",
+                           [](RecordStore& s) { return s.Find([](const RecordView&) { return true; }); }},
+        NoCurrentTableCase{"FindEqual",
+                           [](RecordStore& s) { return s.FindEqual(kHashField, std::string("h")); }}),
     [](const ::testing::TestParamInfo<NoCurrentTableCase>& info) { return std::string(info.param.name); });
 
 // Which passwords open which files.
@@ -313,10 +322,10 @@ TEST_P(CreateSchemaTest, BadSchemaIsRefusedAndNoFileIsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Schemas, CreateSchemaTest,
-    ::testing::Values(SchemaCase{"NoFields", {}},
-                      SchemaCase{"EmptyName", {{"", FieldType::kText, 10}}},
+    ::testing::Values(SchemaCase{"NoFields", {}}, SchemaCase{"EmptyName", {{"", FieldType::kText, 10}}},
                       SchemaCase{"NameOver16Bytes", {{"abcdefghijklmnopq", FieldType::kText, 10}}},
-                      SchemaCase{"RepeatedName", {{"a", FieldType::kText, 10}, {"a", FieldType::kInteger, 1}}},
+                      SchemaCase{"RepeatedName",
+                                 {{"a", FieldType::kText, 10}, {"a", FieldType::kInteger, 1}}},
                       SchemaCase{"TextLengthZero", {{"a", FieldType::kText, 0}}},
                       SchemaCase{"TextLengthOver1024", {{"a", FieldType::kText, 1025}}},
                       SchemaCase{"UnknownType", {{"a", static_cast<FieldType>(7), 10}}}),
