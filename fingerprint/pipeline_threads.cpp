@@ -25,39 +25,25 @@ bool FreshThreads::Run(std::function<void()> reader, std::function<void()> diges
 WorkerThread::WorkerThread() : thread_([this] { Loop(); }) {}
 
 WorkerThread::~WorkerThread() {
-  {
-    std::lock_guard guard(mutex_);
-    stopping_ = true;
-  }
-  changed_.notify_all();
+  stopping_ = true;
+  posted_.Set();
   thread_.join();
 }
 
 void WorkerThread::Post(std::function<void()> task) {
-  {
-    std::lock_guard guard(mutex_);
-    task_ = std::move(task);
-    busy_ = true;
-  }
-  changed_.notify_all();
+  task_ = std::move(task);
+  posted_.Set();
 }
 
-void WorkerThread::WaitIdle() {
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return !busy_; });
-}
+void WorkerThread::WaitIdle() { done_.Wait(); }
 
 void WorkerThread::Loop() {
-  std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return busy_ || stopping_; });
-    if (!busy_) return;
-    auto task = std::move(task_);
-    lock.unlock();
-    task();
-    lock.lock();
-    busy_ = false;
-    changed_.notify_all();
+    posted_.Wait();
+    if (stopping_) return;
+    task_();
+    task_ = nullptr;
+    done_.Set();
   }
 }
 

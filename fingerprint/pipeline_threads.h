@@ -3,10 +3,11 @@
 // call, or two threads kept alive between calls (a thread start costs about a millisecond under
 // Wine, which would dominate the digest of a small file).
 
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
+
+#include "fingerprint/auto_reset_event.h"
 
 namespace vellumark::fingerprint {
 
@@ -23,7 +24,8 @@ class FreshThreads final : public PipelineThreads {
   bool Run(std::function<void()> reader, std::function<void()> digest) override;
 };
 
-// One thread that runs posted tasks one after the other until it is destroyed.
+// One thread that runs posted tasks one after the other until it is destroyed. One task at a time:
+// each Post is followed by its WaitIdle before the next.
 class WorkerThread {
  public:
   WorkerThread();
@@ -31,16 +33,16 @@ class WorkerThread {
   WorkerThread& operator=(const WorkerThread&) = delete;
   ~WorkerThread();
   void Post(std::function<void()> task);
-  // Returns once the posted task has ended.
+  // Returns once the posted task has ended; called once for every Post.
   void WaitIdle();
 
  private:
   void Loop();
 
-  std::mutex mutex_;
-  std::condition_variable changed_;
+  // The task is written before `posted_` is set and read after it is taken; the events order it.
+  AutoResetEvent posted_;
+  AutoResetEvent done_;
   std::function<void()> task_;
-  bool busy_ = false;
   bool stopping_ = false;
   std::thread thread_;  // last, so it starts after the members it uses exist
 };

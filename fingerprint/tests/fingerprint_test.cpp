@@ -33,7 +33,7 @@ class FingerprintTest : public ::testing::Test {
     EXPECT_EQ(calls.open_files.load(), 0);
     EXPECT_EQ(calls.live_views.load(), 0);
     EXPECT_EQ(calls.live_mappings.load(), 0);
-    EXPECT_EQ(AutoResetEvent::LiveCount(), 0u);
+    EXPECT_EQ(AutoResetEvent::LiveCount(), events_before_);
     EXPECT_EQ(SharedBlockLiveCount(), 0u);
   }
   std::string Fingerprint(const std::string& path) { return FileFingerprint(path, tools); }
@@ -47,6 +47,8 @@ class FingerprintTest : public ::testing::Test {
   FileAccessLayer whole_file_files{calls};
   FreshThreads threads;
   FingerprintTools tools{calls, head_tail_files, whole_file_files, threads};
+  // The program's tools are made first: their resident threads keep events for the whole run.
+  const std::size_t events_before_ = (ProgramFingerprintTools(), AutoResetEvent::LiveCount());
 };
 
 TEST_F(FingerprintTest, WholeContentBelowTheLimitHeadAndTailFromIt) {

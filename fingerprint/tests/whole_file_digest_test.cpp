@@ -56,7 +56,7 @@ class WholeFileDigestTest : public ::testing::TestWithParam<ThreadKind> {
     EXPECT_EQ(calls.open_files.load(), 0);
     EXPECT_EQ(calls.live_mappings.load(), 0);
     EXPECT_EQ(calls.live_views.load(), 0);
-    EXPECT_EQ(AutoResetEvent::LiveCount(), 0u);
+    EXPECT_EQ(AutoResetEvent::LiveCount(), events_before_);
     EXPECT_EQ(SharedBlockLiveCount(), 0u);
   }
   std::string Expected(const std::string& content) {
@@ -69,6 +69,8 @@ class WholeFileDigestTest : public ::testing::TestWithParam<ThreadKind> {
   testing::InstrumentedCalls calls;
   FileAccessLayer files{calls};
   CountingThreads threads{GetParam()};
+  // Resident threads keep events of their own; only the ones made per call must be gone.
+  const std::size_t events_before_ = AutoResetEvent::LiveCount();
 };
 
 TEST_P(WholeFileDigestTest, EverySizeGivesThePlainMd5OneViewPer204800Bytes) {
