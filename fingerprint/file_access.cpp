@@ -158,7 +158,7 @@ const std::byte* FileAccessLayer::WindowAddress(HandleRecord& record, std::int64
   const std::int64_t delta = start % granularity_;
   const std::size_t mapped_length = static_cast<std::size_t>(length + delta);
   void* base = calls_.MapView(record.mapping.Get(), record.writable,
-                              static_cast<std::uint64_t>(start - delta), mapped_length);
+                              static_cast<std::uint64_t>(start - delta), mapped_length, /*prefault=*/false);
   if (base == nullptr) return nullptr;
   record.window_view = UniqueView(&calls_, base, mapped_length);
   record.window_start = start;
@@ -205,7 +205,7 @@ FileAccessLayer::View FileAccessLayer::MapView(std::uint32_t id, std::uint32_t c
   const std::size_t mapped_length = static_cast<std::size_t>(count + delta);
   UniqueView view(&calls_,
                   calls_.MapView(record.mapping.Get(), record.writable,
-                                 static_cast<std::uint64_t>(record.position - delta), mapped_length),
+                                 static_cast<std::uint64_t>(record.position - delta), mapped_length, touch),
                   mapped_length);
   if (!view) return {};
   const std::byte* data = view.Base() + delta;

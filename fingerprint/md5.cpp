@@ -56,7 +56,7 @@ constexpr int WordIndex(int i) {
 }
 
 template <int i>
-inline void Step(std::uint32_t (&v)[4], const std::uint32_t (&x)[16]) {
+[[gnu::always_inline]] inline void Step(std::uint32_t (&v)[4], const std::uint32_t (&x)[16]) {
   // The four registers rotate roles every step: a is the one the step overwrites.
   constexpr int a = (4 - i % 4) % 4;
   constexpr int b = (a + 1) % 4;
@@ -76,7 +76,8 @@ inline void Step(std::uint32_t (&v)[4], const std::uint32_t (&x)[16]) {
 }
 
 template <int... i>
-inline void AllSteps(std::uint32_t (&v)[4], const std::uint32_t (&x)[16], std::integer_sequence<int, i...>) {
+[[gnu::always_inline]] inline void AllSteps(std::uint32_t (&v)[4], const std::uint32_t (&x)[16],
+                                            std::integer_sequence<int, i...>) {
   (Step<i>(v, x), ...);
 }
 

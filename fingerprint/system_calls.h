@@ -41,8 +41,10 @@ class SystemCalls {
   // A mapping of the whole (non-empty) file; kNoHandle on failure.
   virtual SystemHandle CreateMapping(SystemHandle file, bool writable) = 0;
   virtual void CloseMapping(SystemHandle mapping) = 0;
-  // Maps `length` bytes at `offset`, which is a multiple of AllocationGranularity().
-  virtual void* MapView(SystemHandle mapping, bool writable, std::uint64_t offset, std::size_t length) = 0;
+  // Maps `length` bytes at `offset`, which is a multiple of AllocationGranularity(). With `prefault`
+  // the system may bring the pages in right away (one call instead of a fault per page).
+  virtual void* MapView(SystemHandle mapping, bool writable, std::uint64_t offset, std::size_t length,
+                        bool prefault) = 0;
   virtual bool UnmapView(void* base, std::size_t length) = 0;
   virtual std::uint32_t AllocationGranularity() = 0;
   // Opens for reading the simple way, asks the size and closes again; nothing when either fails.

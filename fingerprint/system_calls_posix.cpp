@@ -43,10 +43,12 @@ class PosixSystemCalls final : public SystemCalls {
   SystemHandle CreateMapping(SystemHandle file, bool) override { return file; }
   void CloseMapping(SystemHandle) override {}
 
-  void* MapView(SystemHandle mapping, bool writable, std::uint64_t offset, std::size_t length) override {
+  void* MapView(SystemHandle mapping, bool writable, std::uint64_t offset, std::size_t length,
+                bool prefault) override {
     const int protection = writable ? PROT_READ | PROT_WRITE : PROT_READ;
-    void* base = ::mmap(nullptr, length, protection, MAP_SHARED, static_cast<int>(mapping),
-                        static_cast<off_t>(offset));
+    const int flags = prefault ? MAP_SHARED | MAP_POPULATE : MAP_SHARED;
+    void* base =
+        ::mmap(nullptr, length, protection, flags, static_cast<int>(mapping), static_cast<off_t>(offset));
     return base == MAP_FAILED ? nullptr : base;
   }
 

@@ -68,7 +68,9 @@ class Win32SystemCalls final : public SystemCalls {
 
   void CloseMapping(SystemHandle mapping) override { CloseHandle(AsHandle(mapping)); }
 
-  void* MapView(SystemHandle mapping, bool writable, std::uint64_t offset, std::size_t length) override {
+  // Windows has no prefault on mapping; the caller's touching brings the pages in.
+  void* MapView(SystemHandle mapping, bool writable, std::uint64_t offset, std::size_t length,
+                bool) override {
     const DWORD access = writable ? FILE_MAP_READ | FILE_MAP_WRITE : FILE_MAP_READ;
     return MapViewOfFile(AsHandle(mapping), access, static_cast<DWORD>(offset >> 32),
                          static_cast<DWORD>(offset), length);

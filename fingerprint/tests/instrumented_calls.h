@@ -33,10 +33,11 @@ class InstrumentedCalls final : public SystemCalls {
     --live_mappings;
     real_.CloseMapping(mapping);
   }
-  void* MapView(SystemHandle mapping, bool writable, std::uint64_t offset, std::size_t length) override {
+  void* MapView(SystemHandle mapping, bool writable, std::uint64_t offset, std::size_t length,
+                bool prefault) override {
     MaybeDelay();
     if (maps_before_failure.fetch_sub(1) == 0) return nullptr;
-    void* view = real_.MapView(mapping, writable, offset, length);
+    void* view = real_.MapView(mapping, writable, offset, length, prefault);
     if (view != nullptr) {
       ++views_mapped;
       ++live_views;
