@@ -59,7 +59,8 @@ class MemoryFileSystem::MemoryFile : public File {
 
 bool MemoryFileSystem::Tick() {
   if (crashed_) return false;
-  ++mutating_calls_;
+  std::int64_t call = mutating_calls_++;
+  if (call >= fail_from_ && call < fail_to_) return false;
   if (countdown_ >= 0 && countdown_-- == 0) {
     crashed_ = true;
     return false;
@@ -150,7 +151,7 @@ IoStatus MemoryFileSystem::Replace(std::string_view from, std::string_view to) {
   }
   bool ok = Tick();
   // The rename is atomic: a power cut during it leaves either the old or the new file in place.
-  if (ok || (rng_() & 1) != 0) {
+  if (ok || (crashed_ && (rng_() & 1) != 0)) {
     std::shared_ptr<Node> node = source->second;
     files_.erase(source);
     files_[FullPath(to)] = std::move(node);

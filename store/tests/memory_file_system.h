@@ -34,6 +34,13 @@ class MemoryFileSystem : public FileSystem {
   // Call once the writers of the crashed run are gone.
   void Restart();
 
+  // The `count` mutating calls after the next `skip` ones fail, as on a full or failing disk,
+  // without a crash: what was written stays, and later calls work again.
+  void FailCalls(std::int64_t skip, std::int64_t count) {
+    fail_from_ = mutating_calls_ + skip;
+    fail_to_ = fail_from_ + count;
+  }
+
   std::int64_t mutating_calls() const { return mutating_calls_; }
 
  private:
@@ -57,6 +64,8 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, std::shared_ptr<Node>> files_;
   std::int64_t countdown_ = -1;
   std::int64_t mutating_calls_ = 0;
+  std::int64_t fail_from_ = -1;
+  std::int64_t fail_to_ = -1;
   bool crashed_ = false;
   std::mt19937_64 rng_;
 };
