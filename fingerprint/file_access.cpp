@@ -1,6 +1,7 @@
 #include "fingerprint/file_access.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace vellumark::fingerprint {
@@ -66,6 +67,12 @@ bool ToRequest(int open_mode, int share_mode, std::uint32_t flags, OpenRequest* 
   }
   request->flags = (flags & kRandomAccessFlag) ? flags : flags | kSequentialScanFlag;
   return true;
+}
+
+// In a 32-bit process a view of nearly 4 GB would wrap around the size type and map far less than
+// the caller then reads.
+bool FitsAddressSpace(std::int64_t length) {
+  return static_cast<std::uint64_t>(length) <= std::numeric_limits<std::size_t>::max();
 }
 
 }  // namespace
@@ -156,6 +163,7 @@ const std::byte* FileAccessLayer::WindowAddress(HandleRecord& record, std::int64
   const std::int64_t length =
       std::min<std::int64_t>(std::int64_t{record.buffer_size} + count, record.size - start);
   const std::int64_t delta = start % granularity_;
+  if (!FitsAddressSpace(length + delta)) return nullptr;
   const std::size_t mapped_length = static_cast<std::size_t>(length + delta);
   void* base = calls_.MapView(record.mapping.Get(), record.writable,
                               static_cast<std::uint64_t>(start - delta), mapped_length, /*prefault=*/false);
@@ -202,6 +210,7 @@ FileAccessLayer::View FileAccessLayer::MapView(std::uint32_t id, std::uint32_t c
   }
   if (count == 0) return {};
   const std::int64_t delta = record.position % granularity_;
+  if (!FitsAddressSpace(count + delta)) return {};
   const std::size_t mapped_length = static_cast<std::size_t>(count + delta);
   UniqueView view(&calls_,
                   calls_.MapView(record.mapping.Get(), record.writable,
