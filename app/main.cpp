@@ -1,5 +1,6 @@
 // The program: one copy at a time, the main window, and its message loop.
 #include <windows.h>
+// The common controls header needs the base Windows types first.
 #include <commctrl.h>
 
 #include "store/record_store.h"
@@ -17,14 +18,17 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
     return 0;
   }
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES | ICC_BAR_CLASSES |
-                                                     ICC_TAB_CLASSES | ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES};
+                                                     ICC_TAB_CLASSES | ICC_TREEVIEW_CLASSES |
+                                                     ICC_LISTVIEW_CLASSES};
   InitCommonControlsEx(&controls);
 
   app::Win32Dialogs dialogs;
   auto directory = app::ProgramDirectory();
   if (!directory) {
-    dialogs.Message("程序所在文件夹的路径含有无法用简体中文编码（代码页 936）表示的字符，请把程序放到其他文件夹后再运行。",
-                    app::MessageKind::kError);
+    dialogs.Message(
+        "程序所在文件夹的路径含有无法用简体中文编码（代码页 "
+        "936）表示的字符，请把程序放到其他文件夹后再运行。",
+        app::MessageKind::kError);
     return 1;
   }
   store::RecordStore store;

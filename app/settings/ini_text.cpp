@@ -28,9 +28,9 @@ std::size_t FindSingleByte(std::string_view text, char wanted) {
 }
 
 struct Line {
-  std::size_t begin = 0;       // first byte of the line
-  std::size_t text_end = 0;    // end of the text, before CR LF or LF
-  std::size_t end = 0;         // after the line terminator
+  std::size_t begin = 0;     // first byte of the line
+  std::size_t text_end = 0;  // end of the text, before CR LF or LF
+  std::size_t end = 0;       // after the line terminator
   std::string_view text;
 };
 
@@ -87,9 +87,9 @@ bool IsWritableName(std::string_view name) {
 
 // Where a section's lines are within the content.
 struct SectionSpan {
-  std::size_t header = 0;     // index of the "[name]" line
-  std::size_t last_entry = 0; // index of its last non-blank line (the header when it has none)
-  std::size_t end = 0;        // index of the next section's header, or the line count
+  std::size_t header = 0;      // index of the "[name]" line
+  std::size_t last_entry = 0;  // index of its last non-blank line (the header when it has none)
+  std::size_t end = 0;         // index of the next section's header, or the line count
 };
 
 std::optional<SectionSpan> FindSection(const std::vector<Line>& lines, std::string_view section) {
@@ -109,7 +109,8 @@ std::optional<SectionSpan> FindSection(const std::vector<Line>& lines, std::stri
   return std::nullopt;
 }
 
-std::optional<std::size_t> FindKey(const std::vector<Line>& lines, const SectionSpan& span, std::string_view key) {
+std::optional<std::size_t> FindKey(const std::vector<Line>& lines, const SectionSpan& span,
+                                   std::string_view key) {
   for (std::size_t i = span.header + 1; i < span.end; ++i) {
     auto entry = ParseKeyLine(lines[i].text);
     if (entry && EqualNoCase936(entry->key, key)) return i;
@@ -147,7 +148,8 @@ std::optional<std::string> IniFind(std::string_view content, std::string_view se
 std::optional<std::string> IniSet(std::string_view content, std::string_view section, std::string_view key,
                                   std::string_view value) {
   if (!IsWritableName(section) || FindSingleByte(section, ']') != std::string_view::npos) return std::nullopt;
-  if (!IsWritableName(key) || key.find('=') != std::string_view::npos || key.front() == '[') return std::nullopt;
+  if (!IsWritableName(key) || key.find('=') != std::string_view::npos || key.front() == '[')
+    return std::nullopt;
   if (HasLineBreak(value)) return std::nullopt;
 
   std::string key_line;

@@ -20,7 +20,8 @@ std::optional<std::string> ReadAll(const std::filesystem::path& path) {
   if (!in) return std::nullopt;
   std::string content;
   char buffer[4096];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) content.append(buffer, static_cast<std::size_t>(in.gcount()));
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+    content.append(buffer, static_cast<std::size_t>(in.gcount()));
   if (in.bad()) return std::nullopt;
   return content;
 }
@@ -59,7 +60,8 @@ bool SettingsFile::Exists() const {
   return std::filesystem::is_regular_file(path_, error);
 }
 
-std::string SettingsFile::Read(std::string_view section, std::string_view key, std::string_view fallback) const {
+std::string SettingsFile::Read(std::string_view section, std::string_view key,
+                               std::string_view fallback) const {
   auto content = ReadAll(path_);
   if (!content) return std::string(fallback);
   auto value = IniFind(*content, section, key);

@@ -27,23 +27,23 @@ TEST_P(IniFindTest, ReadsAsThePrivateProfileFunctionsDo) {
 // only in a trail byte that a byte-wise case fold would wrongly treat as "A" / "a".
 INSTANTIATE_TEST_SUITE_P(
     Cases, IniFindTest,
-    testing::Values(
-        FindCase{"plain", "[a]\r\nk=v\r\n", "a", "k", "v"},
-        FindCase{"lf_only_and_no_final_break", "[a]\nk=v", "a", "k", "v"},
-        FindCase{"blanks_trimmed", "  [ a ]  \r\n  k  =  v w  \r\n", "a", "k", "v w"},
-        FindCase{"quotes_removed", "[a]\r\nk=\"x y\"\r\n", "a", "k", "x y"},
-        FindCase{"unmatched_quote_kept", "[a]\r\nk=\"x\r\n", "a", "k", "\"x"},
-        FindCase{"ascii_case_folded", "[Sec]\r\nKey=1\r\n", "sEC", "kEY", "1"},
-        FindCase{"empty_value_is_present", "[a]\r\nk=\r\n", "a", "k", ""},
-        FindCase{"key_in_other_section", "[a]\r\nx=1\r\n[b]\r\nk=2\r\n", "a", "k", std::nullopt},
-        FindCase{"missing_section", "[a]\r\nk=1\r\n", "b", "k", std::nullopt},
-        FindCase{"first_duplicate_wins", "[a]\r\nk=1\r\nk=2\r\n[a]\r\nk=3\r\n", "a", "k", "1"},
-        FindCase{"key_before_any_section", "k=1\r\n[a]\r\n", "a", "k", std::nullopt},
-        FindCase{"line_without_equals_ignored", "[a]\r\nk\r\nk=2\r\n", "a", "k", "2"},
-        FindCase{"trail_byte_bracket_in_section", "[\x81\x5D]\r\nk=1\r\n", "\x81\x5D", "k", "1"},
-        FindCase{"trail_bytes_not_case_folded", "[\x81\x41]\r\nk=1\r\n", "\x81\x61", "k", std::nullopt},
-        FindCase{"chinese_names", "[\xc4\xbf\xb1\xea]\r\n\xc4\xac\xc8\xcf=C:\r\n", "\xc4\xbf\xb1\xea",
-                 "\xc4\xac\xc8\xcf", "C:"}),
+    testing::Values(FindCase{"plain", "[a]\r\nk=v\r\n", "a", "k", "v"},
+                    FindCase{"lf_only_and_no_final_break", "[a]\nk=v", "a", "k", "v"},
+                    FindCase{"blanks_trimmed", "  [ a ]  \r\n  k  =  v w  \r\n", "a", "k", "v w"},
+                    FindCase{"quotes_removed", "[a]\r\nk=\"x y\"\r\n", "a", "k", "x y"},
+                    FindCase{"unmatched_quote_kept", "[a]\r\nk=\"x\r\n", "a", "k", "\"x"},
+                    FindCase{"ascii_case_folded", "[Sec]\r\nKey=1\r\n", "sEC", "kEY", "1"},
+                    FindCase{"empty_value_is_present", "[a]\r\nk=\r\n", "a", "k", ""},
+                    FindCase{"key_in_other_section", "[a]\r\nx=1\r\n[b]\r\nk=2\r\n", "a", "k", std::nullopt},
+                    FindCase{"missing_section", "[a]\r\nk=1\r\n", "b", "k", std::nullopt},
+                    FindCase{"first_duplicate_wins", "[a]\r\nk=1\r\nk=2\r\n[a]\r\nk=3\r\n", "a", "k", "1"},
+                    FindCase{"key_before_any_section", "k=1\r\n[a]\r\n", "a", "k", std::nullopt},
+                    FindCase{"line_without_equals_ignored", "[a]\r\nk\r\nk=2\r\n", "a", "k", "2"},
+                    FindCase{"trail_byte_bracket_in_section", "[\x81\x5D]\r\nk=1\r\n", "\x81\x5D", "k", "1"},
+                    FindCase{"trail_bytes_not_case_folded", "[\x81\x41]\r\nk=1\r\n", "\x81\x61", "k",
+                             std::nullopt},
+                    FindCase{"chinese_names", "[\xc4\xbf\xb1\xea]\r\n\xc4\xac\xc8\xcf=C:\r\n",
+                             "\xc4\xbf\xb1\xea", "\xc4\xac\xc8\xcf", "C:"}),
     [](const testing::TestParamInfo<FindCase>& info) { return std::string(info.param.name); });
 
 struct SetCase {
@@ -75,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         SetCase{"replace_keeps_lf_terminator", "[a]\nk=old\nz=1\n", "a", "K", "new", "[a]\nK=new\nz=1\n"},
         SetCase{"new_key_at_end_of_its_section", "[a]\r\nx=1\r\n\r\n[b]\r\ny=2\r\n", "a", "k", "v",
                 "[a]\r\nx=1\r\nk=v\r\n\r\n[b]\r\ny=2\r\n"},
-        SetCase{"new_key_in_last_section_without_break", "[a]\r\nx=1", "a", "k", "v", "[a]\r\nx=1\r\nk=v\r\n"},
+        SetCase{"new_key_in_last_section_without_break", "[a]\r\nx=1", "a", "k", "v",
+                "[a]\r\nx=1\r\nk=v\r\n"},
         SetCase{"new_key_in_empty_section", "[a]\r\n[b]\r\n", "a", "k", "v", "[a]\r\nk=v\r\n[b]\r\n"},
         SetCase{"new_section_at_end", "[a]\r\nx=1\r\n", "b", "k", "v", "[a]\r\nx=1\r\n[b]\r\nk=v\r\n"},
         SetCase{"new_section_after_unterminated_line", "[a]\r\nx=1", "b", "k", "v",
@@ -86,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
         SetCase{"empty_key_refused", "", "a", "", "v", std::nullopt},
         SetCase{"key_with_blanks_refused", "", "a", " k", "v", std::nullopt},
         SetCase{"section_with_bracket_refused", "", "a]b", "k", "v", std::nullopt},
-        SetCase{"section_with_trail_byte_bracket_allowed", "", "\x81\x5D", "k", "v", "[\x81\x5D]\r\nk=v\r\n"}),
+        SetCase{"section_with_trail_byte_bracket_allowed", "", "\x81\x5D", "k", "v",
+                "[\x81\x5D]\r\nk=v\r\n"}),
     [](const testing::TestParamInfo<SetCase>& info) { return std::string(info.param.name); });
 
 TEST(EqualNoCase936Test, FoldsAsciiOnlyOutsideDoubleByteCharacters) {

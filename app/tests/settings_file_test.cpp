@@ -15,8 +15,8 @@ class SettingsFileTest : public testing::Test {
  protected:
   void SetUp() override {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() /
-           (std::string("vm_settings_") + info->name() + "_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    dir_ = std::filesystem::temp_directory_path() / (std::string("vm_settings_") + info->name() + "_" +
+                                                     std::to_string(reinterpret_cast<std::uintptr_t>(this)));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }
@@ -37,9 +37,9 @@ class SettingsFileTest : public testing::Test {
 
 // The section and key names in code page 936, spelled as bytes so the check does not depend on
 // how the compiler encodes the program's own literals.
-const std::string kFolderSection = "\xc4\xbf\xb1\xea\xce\xc4\xbc\xfe\xbc\xd0";                  // 目标文件夹
-const std::string kFolderKey = "\xc4\xac\xc8\xcf\xc4\xbf\xb1\xea\xce\xc4\xbc\xfe\xbc\xd0";       // 默认目标文件夹
-const std::string kSkin = "\xc6\xa4\xb7\xf4";                                                    // 皮肤
+const std::string kFolderSection = "\xc4\xbf\xb1\xea\xce\xc4\xbc\xfe\xbc\xd0";              // 目标文件夹
+const std::string kFolderKey = "\xc4\xac\xc8\xcf\xc4\xbf\xb1\xea\xce\xc4\xbc\xfe\xbc\xd0";  // 默认目标文件夹
+const std::string kSkin = "\xc6\xa4\xb7\xf4";                                               // 皮肤
 
 TEST_F(SettingsFileTest, FirstStartCreatesExactlyTheFolderSection) {
   SettingsFile file(Ini());
@@ -61,7 +61,8 @@ TEST_F(SettingsFileTest, SkinTextReadsAsAtoi) {
   struct Case {
     std::string stored;
     int expected;
-  } cases[] = {{"", 0}, {"3", 3}, {"7", 7}, {" 2", 2}, {"2abc", 2}, {"abc", 0}, {"-1", -1}, {"99999999999", 0}};
+  } cases[] = {{"", 0},     {"3", 3},   {"7", 7},   {" 2", 2},
+               {"2abc", 2}, {"abc", 0}, {"-1", -1}, {"99999999999", 0}};
   SettingsFile file(Ini());
   for (const Case& c : cases) {
     ASSERT_TRUE(file.Write(kSkin, kSkin, c.stored));
@@ -70,13 +71,14 @@ TEST_F(SettingsFileTest, SkinTextReadsAsAtoi) {
 }
 
 TEST_F(SettingsFileTest, WritesOneKeyAndLeavesTheRestByteForByte) {
-  const std::string before = "; kept\r\n[" + kFolderSection + "]\r\n" + kFolderKey + "=D:\\old\r\nother = x \n";
+  const std::string before =
+      "; kept\r\n[" + kFolderSection + "]\r\n" + kFolderKey + "=D:\\old\r\nother = x \n";
   Put(before);
   SettingsFile file(Ini());
   ASSERT_TRUE(settings::WriteTargetFolder(file, "E:\\\xd0\xc2"));  // E:\新
   ASSERT_TRUE(settings::WriteSkin(file, 1));
-  EXPECT_EQ(Bytes(), "; kept\r\n[" + kFolderSection + "]\r\n" + kFolderKey + "=E:\\\xd0\xc2\r\nother = x \n[" + kSkin +
-                         "]\r\n" + kSkin + "=1\r\n");
+  EXPECT_EQ(Bytes(), "; kept\r\n[" + kFolderSection + "]\r\n" + kFolderKey +
+                         "=E:\\\xd0\xc2\r\nother = x \n[" + kSkin + "]\r\n" + kSkin + "=1\r\n");
   EXPECT_EQ(settings::ReadTargetFolder(file), "E:\\\xd0\xc2");
   EXPECT_EQ(settings::ReadSkin(file), 1);
 }

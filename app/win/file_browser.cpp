@@ -38,7 +38,8 @@ std::vector<std::wstring> ListNames(const std::wstring& directory, bool folders)
 void FillListBox(HWND list, const std::vector<std::wstring>& texts) {
   SendMessageW(list, WM_SETREDRAW, FALSE, 0);
   SendMessageW(list, LB_RESETCONTENT, 0, 0);
-  for (const std::wstring& text : texts) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  for (const std::wstring& text : texts)
+    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
   SendMessageW(list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list, nullptr, TRUE);
 }
@@ -100,7 +101,8 @@ std::wstring FileBrowser::SelectedDrive() const {
   const LRESULT index = SendMessageW(drives_, CB_GETCURSEL, 0, 0);
   if (index == CB_ERR) return {};
   wchar_t text[16] = {};
-  if (SendMessageW(drives_, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0) >= static_cast<LRESULT>(std::size(text))) {
+  if (SendMessageW(drives_, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0) >=
+      static_cast<LRESULT>(std::size(text))) {
     return {};
   }
   SendMessageW(drives_, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));

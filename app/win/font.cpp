@@ -22,8 +22,8 @@ bool FaceInstalled(HDC dc, const wchar_t* face) {
 }
 
 std::wstring FindFace() {
-  constexpr std::array kPreferred = {L"Microsoft YaHei UI", L"Microsoft YaHei", L"SimSun", L"WenQuanYi Micro Hei",
-                                     L"WenQuanYi Zen Hei"};
+  constexpr std::array kPreferred = {L"Microsoft YaHei UI", L"Microsoft YaHei", L"SimSun",
+                                     L"WenQuanYi Micro Hei", L"WenQuanYi Zen Hei"};
   HDC dc = GetDC(nullptr);
   std::wstring face;
   for (const wchar_t* candidate : kPreferred) {

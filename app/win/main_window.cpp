@@ -24,7 +24,8 @@ std::vector<std::wstring> Split(std::wstring_view text, wchar_t separator) {
   std::size_t start = 0;
   while (true) {
     const std::size_t end = text.find(separator, start);
-    parts.emplace_back(text.substr(start, end == std::wstring_view::npos ? std::wstring_view::npos : end - start));
+    parts.emplace_back(
+        text.substr(start, end == std::wstring_view::npos ? std::wstring_view::npos : end - start));
     if (end == std::wstring_view::npos) return parts;
     start = end + 1;
   }
@@ -34,14 +35,23 @@ std::filesystem::path SettingsPathIn(const std::string& program_directory) {
   return std::filesystem::path(Wide(program_directory) + L"\\config.ini");
 }
 
-// Gives a drop-down list's closed box the designed height, whatever the font makes of it.
+// Gives a drop-down list's closed box the designed height, whatever the font makes of it. The
+// item height maps to the box height with a margin that differs between systems, so measure and
+// correct rather than assume it.
 void SetClosedHeight(HWND combo, int height) {
-  RECT rect{};
-  GetWindowRect(combo, &rect);
-  const LRESULT item = SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-  if (item == CB_ERR) return;
-  const int wanted = static_cast<int>(item) + height - (rect.bottom - rect.top);
-  if (wanted > 0) SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), wanted);
+  int readback_offset = 0;  // what the box reports minus what it was told, on systems that pad it
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    RECT rect{};
+    GetWindowRect(combo, &rect);
+    const int error = (rect.bottom - rect.top) - height;
+    if (error == 0) return;
+    const LRESULT item = SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+    const int request = static_cast<int>(item) - error - readback_offset;
+    if (item == CB_ERR || request <= 0) return;
+    SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), request);
+    readback_offset =
+        static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0)) - request;
+  }
 }
 
 void AddItems(HWND control, const ControlSpec& spec) {
@@ -109,8 +119,9 @@ bool MainWindow::Create() {
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   const int left = work.left + (work.right - work.left - kDesignWidth) / 2;
   const int top = work.top + (work.bottom - work.top - kDesignHeight) / 2;
-  window_ = CreateWindowExW(0, ClassName(), L"Vellumark", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, left < 0 ? 0 : left,
-                            top < 0 ? 0 : top, kDesignWidth, kDesignHeight, nullptr, nullptr, instance, this);
+  window_ = CreateWindowExW(0, ClassName(), L"Vellumark", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                            left < 0 ? 0 : left, top < 0 ? 0 : top, kDesignWidth, kDesignHeight, nullptr,
+                            nullptr, instance, this);
   return window_ != nullptr;
 }
 
@@ -196,10 +207,10 @@ void MainWindow::CreateControls() {
   for (const ControlSpec& spec : ControlTable()) {
     HWND parent = spec.parent == kWindow ? window_ : control(spec.parent);
     const bool drop_list = std::wstring_view(spec.window_class) == WC_COMBOBOXW;
-    HWND created = CreateWindowExW(spec.ex_style, spec.window_class, spec.caption ? spec.caption : L"", spec.style,
-                                   spec.left, spec.top, spec.width, spec.height + (drop_list ? kDropListExtra : 0),
-                                   parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(spec.control))),
-                                   instance, nullptr);
+    HWND created = CreateWindowExW(
+        spec.ex_style, spec.window_class, spec.caption ? spec.caption : L"", spec.style, spec.left, spec.top,
+        spec.width, spec.height + (drop_list ? kDropListExtra : 0), parent,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(spec.control))), instance, nullptr);
     controls_[static_cast<std::size_t>(spec.control)] = created;
     if (!created) continue;
     SendMessageW(created, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -213,12 +224,14 @@ void MainWindow::CreateControls() {
                                 spec.control == 列表框_搜索结果 || spec.control == 按钮_添加文件标签 ||
                                 spec.control == 按钮_搜索;
     if (needs_subclass) {
-      SetWindowSubclass(created, ChildProc, static_cast<UINT_PTR>(spec.control), reinterpret_cast<DWORD_PTR>(this));
+      SetWindowSubclass(created, ChildProc, static_cast<UINT_PTR>(spec.control),
+                        reinterpret_cast<DWORD_PTR>(this));
     }
   }
-  SendMessageW(control(列表框_搜索结果), LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT,
-               LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
-  SendMessageW(control(超级列表框_排行榜), LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+  SendMessageW(control(列表框_搜索结果), LVM_SETEXTENDEDLISTVIEWSTYLE,
+               LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+  SendMessageW(control(超级列表框_排行榜), LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT,
+               LVS_EX_FULLROWSELECT);
   int sections[] = {kFirstStatusSection, -1};
   SendMessageW(control(状态条1), SB_SETPARTS, std::size(sections), reinterpret_cast<LPARAM>(sections));
   tag_menu_ = CreateTagMenu();
@@ -243,7 +256,8 @@ void MainWindow::RunStartup() {
   const int skin = settings::ReadSkin(settings_);
   if (skin >= 1 && skin <= 3 && hooks_.apply_skin) hooks_.apply_skin(*this, skin);
   // Outside 0 to 3 no entry fits, so none is shown as chosen.
-  SendMessageW(control(组合框_皮肤), CB_SETCURSEL, skin >= 0 && skin <= 3 ? static_cast<WPARAM>(skin) : static_cast<WPARAM>(-1), 0);
+  SendMessageW(control(组合框_皮肤), CB_SETCURSEL,
+               skin >= 0 && skin <= 3 ? static_cast<WPARAM>(skin) : static_cast<WPARAM>(-1), 0);
   RestoreSavedFolder();
   browser_->SetFileListDirectory(browser_->TreeDirectory());
   started_ = true;
@@ -299,7 +313,8 @@ void MainWindow::OnCommand(Control source, UINT code) {
       if (code == CBN_SELCHANGE) OnDriveChanged();
       return;
     case 目录框:
-      if (code == LBN_DBLCLK) OnTreeItemOpened(static_cast<int>(SendMessageW(control(目录框), LB_GETCURSEL, 0, 0)));
+      if (code == LBN_DBLCLK)
+        OnTreeItemOpened(static_cast<int>(SendMessageW(control(目录框), LB_GETCURSEL, 0, 0)));
       return;
     case 文件框:
       if (code == LBN_DBLCLK) {
@@ -319,7 +334,8 @@ void MainWindow::OnCommand(Control source, UINT code) {
 void MainWindow::OnDriveChanged() {
   const std::wstring drive = browser_->SelectedDrive();
   if (drive.empty() || browser_->SetTreeDirectory(drive)) return;
-  dialogs().Message("无法打开驱动器 " + To936(drive).value_or("") + "，它可能尚未就绪。", MessageKind::kError);
+  dialogs().Message("无法打开驱动器 " + To936(drive).value_or("") + "，它可能尚未就绪。",
+                    MessageKind::kError);
   browser_->SelectDriveOf(browser_->TreeDirectory());
 }
 
@@ -352,7 +368,8 @@ void MainWindow::OnFileDoubleClicked() {
   if (!name) return;
   auto path = To936(JoinPath(browser_->FileListDirectory(), *name));
   if (!path) {
-    dialogs().Message("文件的路径含有无法用简体中文编码（代码页 936）表示的字符，无法打开。", MessageKind::kError);
+    dialogs().Message("文件的路径含有无法用简体中文编码（代码页 936）表示的字符，无法打开。",
+                      MessageKind::kError);
     return;
   }
   dialogs().ShellOpen(*path);
@@ -377,7 +394,8 @@ void MainWindow::OpenTagMenu(POINT client_point) {
   // The click selects the tag under the mouse before any command of the menu runs.
   TVHITTESTINFO hit{};
   hit.pt = client_point;
-  if (auto item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+  if (auto item =
+          reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
       item && (hit.flags & TVHT_ONITEM)) {
     SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
   }
@@ -396,7 +414,8 @@ void MainWindow::OpenResultMenu(POINT client_point) {
 
 LRESULT CALLBACK MainWindow::ChildProc(HWND child, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,
                                        DWORD_PTR self) {
-  return reinterpret_cast<MainWindow*>(self)->HandleChild(static_cast<Control>(id), child, message, wparam, lparam);
+  return reinterpret_cast<MainWindow*>(self)->HandleChild(static_cast<Control>(id), child, message, wparam,
+                                                          lparam);
 }
 
 LRESULT MainWindow::HandleChild(Control source, HWND child, UINT message, WPARAM wparam, LPARAM lparam) {

@@ -30,12 +30,13 @@ class MainWindow {
  public:
   // Work that belongs to other subsystems; every hook may be left empty.
   struct Hooks {
-    std::function<void(MainWindow&)> load_tag_tree;     // start-up, after the tree was emptied
+    std::function<void(MainWindow&)> load_tag_tree;         // start-up, after the tree was emptied
     std::function<void(MainWindow&, int skin)> apply_skin;  // start-up (1 to 3) and each pick (0 to 3)
-    std::function<void(MainWindow&, const std::string& folder)> folder_opened;  // after list and settings follow
+    std::function<void(MainWindow&, const std::string& folder)>
+        folder_opened;                                                     // after list and settings follow
     std::function<void(MainWindow&, Control control, UINT code)> command;  // any other control's WM_COMMAND
     std::function<LRESULT(MainWindow&, Control control, NMHDR& header)> notify;  // a control's WM_NOTIFY
-    std::function<void(MainWindow&, MenuCommand command)> menu;  // a chosen pop-up menu item
+    std::function<void(MainWindow&, MenuCommand command)> menu;                  // a chosen pop-up menu item
   };
 
   static constexpr UINT_PTR kSummaryTimer = 1;

@@ -16,10 +16,10 @@ enum MenuCommand : UINT {
   kClearAllTags,           // 清空所有标签
   kClearAllTicks,          // 清空所有勾选
   // 搜索结果右键菜单, on the result list
-  kCopyTickedTo = 2101,    // 复制勾选文件至...
-  kMoveTickedTo,           // 移动勾选文件至...
-  kDeleteTicked,           // 删除勾选文件
-  kOpenContainingFolder,   // 打开所在文件夹
+  kCopyTickedTo = 2101,   // 复制勾选文件至...
+  kMoveTickedTo,          // 移动勾选文件至...
+  kDeleteTicked,          // 删除勾选文件
+  kOpenContainingFolder,  // 打开所在文件夹
 };
 
 inline bool IsMenuCommand(UINT id) { return id >= kAddTopLevelTag && id <= kOpenContainingFolder; }

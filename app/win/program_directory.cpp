@@ -11,7 +11,8 @@ namespace vellumark::app {
 std::optional<std::string> ProgramDirectory() {
   std::vector<wchar_t> buffer(MAX_PATH);
   DWORD length = 0;
-  while ((length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()))) >= buffer.size()) {
+  while ((length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()))) >=
+         buffer.size()) {
     buffer.resize(buffer.size() * 2);  // long paths: grow until the whole name fits
   }
   std::wstring path(buffer.data(), length);

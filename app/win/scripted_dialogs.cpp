@@ -30,7 +30,8 @@ Answer ScriptedDialogs::Message(std::string_view text, MessageKind kind) {
 }
 
 std::optional<std::string> ScriptedDialogs::Input(std::string_view prompt, std::string_view caption) {
-  Asked asked{Asked::Kind::kInput, std::string(prompt), std::string(caption), MessageKind::kNotice, {}, false};
+  Asked asked{
+      Asked::Kind::kInput, std::string(prompt), std::string(caption), MessageKind::kNotice, {}, false};
   auto reply = Next(asked);
   if (reply) {
     if (auto* text = std::get_if<std::string>(&*reply)) return *text;

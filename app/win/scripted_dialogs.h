@@ -14,8 +14,8 @@ namespace vellumark::app {
 struct Asked {
   enum class Kind { kMessage, kInput, kPickFolder, kShellOpen, kPopupMenu };
   Kind kind;
-  std::string text;      // message, prompt, title or path (code page 936)
-  std::string caption;   // the input box's caption
+  std::string text;     // message, prompt, title or path (code page 936)
+  std::string caption;  // the input box's caption
   MessageKind message_kind = MessageKind::kNotice;
   std::vector<std::wstring> menu_items;  // a pop-up menu's item texts, "-" for separators
   bool unexpected = false;               // nothing was queued for it

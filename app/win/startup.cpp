@@ -23,9 +23,11 @@ void CreateDirectory936(const std::string& path) {
 }
 
 // Opens one table; only damage is worth a word to the user, the rest is silent by design.
-void OpenOne(store::RecordStore& store, const std::string& path, const std::string& password, Dialogs& dialogs) {
+void OpenOne(store::RecordStore& store, const std::string& path, const std::string& password,
+             Dialogs& dialogs) {
   if (store.OpenTable(path, false, password) == Status::kDamaged) {
-    dialogs.Message("数据表文件已损坏，本次运行不使用它，文件保持原样未作改动：\r\n" + path, MessageKind::kError);
+    dialogs.Message("数据表文件已损坏，本次运行不使用它，文件保持原样未作改动：\r\n" + path,
+                    MessageKind::kError);
   }
 }
 
@@ -39,7 +41,8 @@ TablePaths TablePathsIn(std::string_view program_directory) {
   return paths;
 }
 
-OpenOutcome OpenTables(store::RecordStore& store, const TablePaths& paths, Dialogs& dialogs, std::string& password) {
+OpenOutcome OpenTables(store::RecordStore& store, const TablePaths& paths, Dialogs& dialogs,
+                       std::string& password) {
   password.clear();
   OpenOutcome outcome;
   if (!FileExists(paths.tag_table)) {
@@ -67,8 +70,8 @@ OpenOutcome OpenTables(store::RecordStore& store, const TablePaths& paths, Dialo
 std::string SummaryText(store::RecordStore& store) {
   const std::int32_t tags = store.Select("taglist") ? store.RecordCount() : 0;
   const std::int32_t files = store.Select("filetag") ? store.RecordCount() : 0;
-  return "数据库信息摘要： 当前数据库中共有标签" + std::to_string(tags) + "个  |  共记录了" + std::to_string(files) +
-         "个文件的标签信息。";
+  return "数据库信息摘要： 当前数据库中共有标签" + std::to_string(tags) + "个  |  共记录了" +
+         std::to_string(files) + "个文件的标签信息。";
 }
 
 }  // namespace vellumark::app

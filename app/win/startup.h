@@ -25,7 +25,8 @@ struct OpenOutcome {
 // encrypted, and opens both tables with it. A wrong or cancelled password stays silent and leaves
 // the tables closed; a damaged file is named in an error message and left as it is.
 // `password` receives the text typed at the prompt (empty when none was asked or it was cancelled).
-OpenOutcome OpenTables(store::RecordStore& store, const TablePaths& paths, Dialogs& dialogs, std::string& password);
+OpenOutcome OpenTables(store::RecordStore& store, const TablePaths& paths, Dialogs& dialogs,
+                       std::string& password);
 
 // The status-bar summary of both tables; a table that is not open counts 0. Leaves `filetag` current.
 std::string SummaryText(store::RecordStore& store);

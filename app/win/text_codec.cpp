@@ -16,7 +16,8 @@ std::optional<std::wstring> WideFrom936(std::string_view text) {
   int needed = MultiByteToWideChar(kCodePage, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
   if (needed <= 0) return std::nullopt;
   std::wstring wide(static_cast<std::size_t>(needed), L'\0');
-  if (MultiByteToWideChar(kCodePage, MB_ERR_INVALID_CHARS, text.data(), length, wide.data(), needed) != needed) {
+  if (MultiByteToWideChar(kCodePage, MB_ERR_INVALID_CHARS, text.data(), length, wide.data(), needed) !=
+      needed) {
     return std::nullopt;
   }
   return wide;
@@ -31,8 +32,8 @@ std::optional<std::string> To936(std::wstring_view text) {
                                    &used_default);
   if (needed <= 0 || used_default) return std::nullopt;
   std::string narrow(static_cast<std::size_t>(needed), '\0');
-  if (WideCharToMultiByte(kCodePage, WC_NO_BEST_FIT_CHARS, text.data(), length, narrow.data(), needed, nullptr,
-                          &used_default) != needed ||
+  if (WideCharToMultiByte(kCodePage, WC_NO_BEST_FIT_CHARS, text.data(), length, narrow.data(), needed,
+                          nullptr, &used_default) != needed ||
       used_default) {
     return std::nullopt;
   }

@@ -15,9 +15,10 @@ Tooltips::~Tooltips() {
 
 void Tooltips::Attach(HWND control, std::string_view text) {
   if (!window_ || !IsWindow(window_)) {
-    window_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_BALLOON | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                              GetAncestor(control, GA_ROOT), nullptr, GetModuleHandleW(nullptr), nullptr);
+    window_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                              WS_POPUP | TTS_BALLOON | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, GetAncestor(control, GA_ROOT),
+                              nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!window_) return;
     SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(ProgramFont()), FALSE);
     SendMessageW(window_, TTM_SETMAXTIPWIDTH, 0, 300);  // long tips wrap instead of running off screen

@@ -98,7 +98,8 @@ INT_PTR CALLBACK InputProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpar
         auto* state = reinterpret_cast<InputState*>(GetWindowLongPtrW(dialog, DWLP_USER));
         HWND edit = GetDlgItem(dialog, kEditId);
         std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
-        text.resize(static_cast<std::size_t>(GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
+        text.resize(
+            static_cast<std::size_t>(GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
         state->typed = std::move(text);
         EndDialog(dialog, IDOK);
         return TRUE;
@@ -178,8 +179,8 @@ void Win32Dialogs::ShellOpen(std::string_view path) {
 UINT Win32Dialogs::PopupMenu(HWND owner, HMENU menu, POINT screen_point) {
   // The owner must be in front for the menu to close when the user clicks elsewhere.
   SetForegroundWindow(owner);
-  return static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN, screen_point.x,
-                                          screen_point.y, 0, owner, nullptr));
+  return static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN,
+                                          screen_point.x, screen_point.y, 0, owner, nullptr));
 }
 
 }  // namespace vellumark::app
