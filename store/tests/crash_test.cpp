@@ -29,9 +29,9 @@ const char* const kPasswords[] = {"", "alpha", "密码"};
 int TrialCount() {
   if (const char* env = std::getenv("VM_STORE_CRASH_TRIALS")) return std::atoi(env);
 #if defined(__SANITIZE_ADDRESS__)
-  return 400;  // the sanitizer build runs the same test several times slower
+  return 1000;  // the sanitizer build runs the same test several times slower
 #else
-  return 3000;
+  return 5000;
 #endif
 }
 
