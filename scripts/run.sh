@@ -13,10 +13,12 @@ exe="$VM_BUILD/win32/app/vellumark.exe"
 if [ "${1:-}" = "--screenshot" ]; then
   out=$(realpath -m "${2:-vellumark.png}")
   settle=${VM_SCREENSHOT_SECONDS:-8}
+  # Wine's own desktop window draws the frame and title bar that a bare X server would leave out.
+  # The picture is cropped to that desktop.
   xvfb-run -a -s "-screen 0 1400x800x24" bash -c '
-    wine "$1" & program=$!
+    wine explorer /desktop=Vellumark,1300x680 "$1" & program=$!
     sleep "$3"
-    import -window root "$2"
+    import -window root -crop 1300x680+0+0 +repage "$2"
     kill $program 2>/dev/null || true
     wineserver -k || true' _ "$exe" "$out" "$settle"
   echo "wrote $out"

@@ -16,6 +16,11 @@ namespace {
 
 using enum Control;
 
+bool IsContainer(Control control) {
+  return control == 分组框_文件管理器 || control == 分组框_搜索结果 || control == 分组框_数据库管理器 ||
+         control == 选择夹_标签管理器;
+}
+
 constexpr int kDropListExtra = 200;  // room for the open list of a drop-down box
 constexpr int kFirstStatusSection = 1018;
 
@@ -424,10 +429,19 @@ LRESULT MainWindow::HandleChild(Control source, HWND child, UINT message, WPARAM
     case WM_NOTIFY:
     case WM_DRAWITEM:
     case WM_MEASUREITEM:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
       // Containers hand their children's messages to the window, which owns every handler.
-      if (source == 分组框_文件管理器 || source == 分组框_搜索结果 || source == 分组框_数据库管理器 ||
-          source == 选择夹_标签管理器) {
-        return SendMessageW(window_, message, wparam, lparam);
+      if (IsContainer(source)) return SendMessageW(window_, message, wparam, lparam);
+      break;
+    case WM_ERASEBKGND:
+      // A group box paints only its frame and caption, and the window clips its children, so the
+      // inside would stay unpainted.
+      if (source == 分组框_文件管理器 || source == 分组框_搜索结果 || source == 分组框_数据库管理器) {
+        RECT client{};
+        GetClientRect(child, &client);
+        FillRect(reinterpret_cast<HDC>(wparam), &client, GetSysColorBrush(COLOR_BTNFACE));
+        return TRUE;
       }
       break;
     case WM_KEYDOWN:
