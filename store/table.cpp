@@ -11,22 +11,6 @@ enum Op : std::uint8_t { kOpSchema = 1, kOpAdd = 2, kOpWrite = 3, kOpDelete = 4,
 
 constexpr std::uint32_t kMaxRecords = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
 
-Status FromIo(IoStatus s) {
-  switch (s) {
-    case IoStatus::kOk:
-      return Status::kOk;
-    case IoStatus::kNotFound:
-      return Status::kNotFound;
-    case IoStatus::kExists:
-      return Status::kExists;
-    case IoStatus::kLocked:
-      return Status::kLocked;
-    case IoStatus::kError:
-      break;
-  }
-  return Status::kIoError;
-}
-
 void AppendSchemaOp(const Schema& schema, std::vector<std::uint8_t>& out) {
   out.push_back(kOpSchema);
   out.push_back(static_cast<std::uint8_t>(schema.size()));

@@ -33,22 +33,6 @@ constexpr std::size_t kReadChunkBytes = std::size_t{4} << 20;
 using HeaderBytes = std::array<std::uint8_t, kHeaderBytes>;
 using SlotBytes = std::array<std::uint8_t, kMetaSlotBytes>;
 
-Status FromIo(IoStatus s) {
-  switch (s) {
-    case IoStatus::kOk:
-      return Status::kOk;
-    case IoStatus::kNotFound:
-      return Status::kNotFound;
-    case IoStatus::kExists:
-      return Status::kExists;
-    case IoStatus::kLocked:
-      return Status::kLocked;
-    case IoStatus::kError:
-      break;
-  }
-  return Status::kIoError;
-}
-
 // Reads exactly out.size() bytes; a file that ends early is damaged.
 Status ReadExactly(File& file, std::uint64_t offset, std::span<std::uint8_t> out) {
   std::size_t done = 0;
@@ -175,6 +159,22 @@ std::uint64_t FrameBytes(bool encrypted, std::uint32_t length) {
 }
 
 }  // namespace
+
+Status FromIo(IoStatus s) {
+  switch (s) {
+    case IoStatus::kOk:
+      return Status::kOk;
+    case IoStatus::kNotFound:
+      return Status::kNotFound;
+    case IoStatus::kExists:
+      return Status::kExists;
+    case IoStatus::kLocked:
+      return Status::kLocked;
+    case IoStatus::kError:
+      break;
+  }
+  return Status::kIoError;
+}
 
 Status MakeCipher(std::string_view password, std::uint32_t iterations, Cipher* out) {
   *out = Cipher{};

@@ -46,6 +46,9 @@ struct Cipher {
   std::array<std::uint8_t, crypto::kKeyBytes> key{};
 };
 
+// The store's status for what the file seam reported.
+Status FromIo(IoStatus status);
+
 // A new cipher for `password`: fresh salt and key. An empty password gives the plain cipher.
 Status MakeCipher(std::string_view password, std::uint32_t iterations, Cipher* out);
 
