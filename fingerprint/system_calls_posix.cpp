@@ -19,6 +19,8 @@ class PosixSystemCalls final : public SystemCalls {
     int flags = request.access == FileAccess::kRead ? O_RDONLY : O_RDWR;
     if (request.creation == FileCreation::kAlwaysNew) flags |= O_CREAT | O_TRUNC;
     if (request.creation == FileCreation::kOpenOrCreate) flags |= O_CREAT;
+    // A zero byte would end the name early and open another file.
+    if (path.empty() || path.find('\0') != std::string_view::npos) return kNoHandle;
     const std::string name(path);
     const int fd = ::open(name.c_str(), flags | O_CLOEXEC, 0644);
     if (fd < 0) return kNoHandle;

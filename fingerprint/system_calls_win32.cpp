@@ -14,7 +14,8 @@ static_assert(kSequentialScanFlag == FILE_FLAG_SEQUENTIAL_SCAN);
 
 // Strict conversion: a byte sequence that is not valid code page 936 yields no name at all.
 bool WidePath(std::string_view path, std::wstring* wide) {
-  if (path.empty()) return false;
+  // A zero byte would end the name early and open another file.
+  if (path.empty() || path.find('\0') != std::string_view::npos) return false;
   const int length = static_cast<int>(path.size());
   const int needed = MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, path.data(), length, nullptr, 0);
   if (needed <= 0) return false;

@@ -69,6 +69,10 @@ TEST_F(FingerprintTest, EmptyFileHasTheDigestOfNothingAndMissingFileTheEmptyText
   EXPECT_EQ(TextDigest("").size(), 32u);
   EXPECT_EQ(Fingerprint(folder.PathOf("missing")), "");
   EXPECT_EQ(Fingerprint(folder.PathOf("no folder/missing")), "");
+  // A path with a zero byte inside names no file, not the file named by the part before it.
+  const std::string existing = folder.Write("exists", "content");
+  EXPECT_EQ(Fingerprint(existing + std::string("\0", 1) + "tail"), "");
+  EXPECT_EQ(Fingerprint(existing), TextDigest("content"));
 }
 
 TEST_F(FingerprintTest, SameContentSameFingerprintWhateverTheNameOrPlace) {
