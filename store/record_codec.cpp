@@ -13,6 +13,8 @@ Status Schema::Check(std::span<const FieldDef> fields) {
     if (f.type == FieldType::kText && (f.max_length < 1 || f.max_length > kMaxTextLength)) {
       return Status::kInvalidArgument;
     }
+    // Unused for integers, but kept in the file too, so it must fit there.
+    if (f.max_length < 0 || f.max_length > kMaxTextLength) return Status::kInvalidArgument;
     for (std::size_t j = 0; j < i; ++j) {
       if (fields[j].name == f.name) return Status::kInvalidArgument;
     }

@@ -328,6 +328,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  {{"a", FieldType::kText, 10}, {"a", FieldType::kInteger, 1}}},
                       SchemaCase{"TextLengthZero", {{"a", FieldType::kText, 0}}},
                       SchemaCase{"TextLengthOver1024", {{"a", FieldType::kText, 1025}}},
+                      SchemaCase{"NegativeIntegerLength", {{"a", FieldType::kInteger, -1}}},
                       SchemaCase{"UnknownType", {{"a", static_cast<FieldType>(7), 10}}}),
     [](const ::testing::TestParamInfo<SchemaCase>& info) { return std::string(info.param.name); });
 
