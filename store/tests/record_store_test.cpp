@@ -66,6 +66,17 @@ TEST_F(RecordStoreTest, OpenMakesTableCurrentAndNamesItByFileName) {
   EXPECT_FALSE(store_.IsOpen("data/other.edb"));
 }
 
+TEST_F(RecordStoreTest, SchemaComesBackWithNamesTypesAndLengths) {
+  ASSERT_EQ(store_.OpenTable(kTagPath, true), Status::kOk);
+  std::vector<FieldDef> fields = store_.Fields();
+  ASSERT_EQ(fields.size(), TagTableFields().size());
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    EXPECT_EQ(fields[i].name, TagTableFields()[i].name);
+    EXPECT_EQ(fields[i].type, TagTableFields()[i].type);
+    EXPECT_EQ(fields[i].max_length, TagTableFields()[i].max_length);
+  }
+}
+
 TEST_F(RecordStoreTest, ClearedAndRefilledTableReadsBackInAddOrder) {
   OpenBoth();
   AddTags({{-1, 0, "工作"}, {0, 1, "报告"}, {-1, 2, "生活"}});
