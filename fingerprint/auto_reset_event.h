@@ -1,8 +1,8 @@
 #pragma once
 // An auto-reset event: Set lets exactly one Wait through; two Sets that meet no Wait in between
-// count as one. Natively a flag under std::mutex; on Windows a flag under a slim reader/writer lock
-// with a condition variable, which Wine keeps inside the process where its kernel events would cost
-// a round trip to the server on every signal.
+// count as one. Natively the blocking part is std::mutex with a condition variable; on Windows a
+// slim reader/writer lock with a condition variable, which Wine keeps inside the process where its
+// kernel events would cost a round trip to the server on every signal.
 
 #include <atomic>
 #include <cstddef>
@@ -25,8 +25,13 @@ class AutoResetEvent {
   static std::size_t LiveCount() { return live_.load(); }
 
  private:
+  // Waits a short while without sleeping: the hand-offs of the whole-file digest mostly come within
+  // microseconds, while waking a sleeping thread on an idle processor can cost tens of them.
+  bool TakeWithinSpin();
+
   struct State;
   static inline std::atomic<std::size_t> live_{0};
+  std::atomic<bool> signalled_{false};
   std::unique_ptr<State> state_;
 };
 

@@ -8,7 +8,6 @@ namespace vellumark::fingerprint {
 struct AutoResetEvent::State {
   std::mutex mutex;
   std::condition_variable woken;
-  bool signalled = false;
 };
 
 AutoResetEvent::AutoResetEvent() : state_(std::make_unique<State>()) { live_.fetch_add(1); }
@@ -16,16 +15,17 @@ AutoResetEvent::~AutoResetEvent() { live_.fetch_sub(1); }
 
 void AutoResetEvent::Set() {
   {
+    // Set under the lock, so a waiter that checked the flag under it is already waiting.
     std::lock_guard guard(state_->mutex);
-    state_->signalled = true;
+    signalled_.store(true, std::memory_order_release);
   }
   state_->woken.notify_one();
 }
 
 bool AutoResetEvent::Wait() {
+  if (TakeWithinSpin()) return true;
   std::unique_lock lock(state_->mutex);
-  state_->woken.wait(lock, [this] { return state_->signalled; });
-  state_->signalled = false;
+  while (!signalled_.exchange(false, std::memory_order_acquire)) state_->woken.wait(lock);
   return true;
 }
 

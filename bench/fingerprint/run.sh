@@ -4,8 +4,8 @@
 # usage: bench/fingerprint/run.sh [NATIVE_BUILD] [WIN32_BUILD] [ROUNDS]   (default: build/native build/win32 3)
 set -euo pipefail
 . "$(dirname "$0")/../../scripts/common.sh"
-native=${1:-$VM_BUILD/native}
-win32=${2:-$VM_BUILD/win32}
+native=$(realpath "${1:-$VM_BUILD/native}")
+win32=$(realpath "${2:-$VM_BUILD/win32}")
 rounds=${3:-3}
 bench_native=$native/bench/fingerprint/fingerprint_bench
 bench_win32=$win32/bench/fingerprint/fingerprint_bench.exe
@@ -19,6 +19,8 @@ cat "$corpus"/small/* "$corpus"/large/* > /dev/null
 TIMEFORMAT=%R
 seconds() { { time "$@" > /dev/null; } 2>&1; }
 
+# A Wine prefix of the benchmark's own, so its server does not also serve other programs' tests.
+export WINEPREFIX=${WINEPREFIX:-$win32/fingerprint-bench-wineprefix}
 vm_wine_env
 wine_corpus=$(winepath -w "$corpus")
 for round in $(seq "$rounds"); do

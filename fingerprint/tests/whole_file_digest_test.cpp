@@ -170,6 +170,35 @@ TEST_P(WholeFileDigestTest, ConcurrentCallersEachGetTheirOwnDigest) {
   ExpectNothingLeft();
 }
 
+// Two threads take turns through a pair of events, each checking the other's last write: a lost
+// signal hangs the test, a missing ordering shows under ThreadSanitizer or as a wrong count. Now
+// and then the partner sleeps past the spin, so both the spinning and the sleeping wait are used.
+TEST(AutoResetEventTest, PingPongLosesNoSignalAndOrdersMemory) {
+  AutoResetEvent ping;
+  AutoResetEvent pong;
+  int turn = 0;
+  int mismatches = 0;
+  constexpr int kRounds = 2000;
+  std::thread partner([&] {
+    for (int i = 0; i < kRounds; ++i) {
+      ping.Wait();
+      if (turn != 2 * i + 1) ++mismatches;
+      ++turn;
+      if (i % 100 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      pong.Set();
+    }
+  });
+  for (int i = 0; i < kRounds; ++i) {
+    ++turn;
+    ping.Set();
+    pong.Wait();
+    if (turn != 2 * i + 2) ++mismatches;
+  }
+  partner.join();
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_EQ(turn, 2 * kRounds);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothThreadModels, WholeFileDigestTest,
                          ::testing::Values(ThreadKind::kFresh, ThreadKind::kResident), [](const auto& info) {
                            return info.param == ThreadKind::kFresh ? "Fresh" : "Resident";
