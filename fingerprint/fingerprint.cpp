@@ -14,16 +14,25 @@ FingerprintTools& ProgramFingerprintTools() {
 }
 
 std::string HeadTailDigest(FileAccessLayer& files, std::string_view path) {
-  std::string head_and_tail;
   const std::uint32_t id = files.Open(path, kOpenRead, kShareReadWrite);
-  if (id != 0) {
-    // A seek or read that fails adds nothing; the digest covers whatever was read.
-    if (files.Seek(id, 0, kFromStart)) head_and_tail += files.Read(id, kHeadTailBytes).bytes;
-    if (files.Seek(id, -std::int64_t{kHeadTailBytes}, kFromEnd))
-      head_and_tail += files.Read(id, kHeadTailBytes).bytes;
-    files.Close(id);
+  if (id == 0) return {};
+  // A failed seek or read gives the empty text like every other unreadable file, never the digest
+  // of part of the bytes, which would stand for content that was not seen.
+  std::string head_and_tail;
+  bool complete = files.Seek(id, 0, kFromStart);
+  if (complete) {
+    auto head = files.Read(id, kHeadTailBytes);
+    complete = head.ok;
+    head_and_tail += head.bytes;
   }
-  return BytesDigest(head_and_tail);
+  complete = complete && files.Seek(id, -std::int64_t{kHeadTailBytes}, kFromEnd);
+  if (complete) {
+    auto tail = files.Read(id, kHeadTailBytes);
+    complete = tail.ok;
+    head_and_tail += tail.bytes;
+  }
+  files.Close(id);
+  return complete ? BytesDigest(head_and_tail) : std::string();
 }
 
 std::string FileFingerprint(std::string_view path, FingerprintTools& tools) {

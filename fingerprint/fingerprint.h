@@ -33,7 +33,8 @@ inline std::string FileFingerprint(std::string_view path) {
   return FileFingerprint(path, ProgramFingerprintTools());
 }
 
-// The digest text of the first and last 100 bytes of the file (of what could be read of them).
+// The digest text of the first and last 100 bytes of the file; the empty text when the file cannot
+// be opened or read.
 std::string HeadTailDigest(FileAccessLayer& files, std::string_view path);
 
 }  // namespace vellumark::fingerprint

@@ -47,7 +47,8 @@ class SystemCalls {
                         bool prefault) = 0;
   virtual bool UnmapView(void* base, std::size_t length) = 0;
   virtual std::uint32_t AllocationGranularity() = 0;
-  // Opens for reading the simple way, asks the size and closes again; nothing when either fails.
+  // The size of the file at `path`, asked of the directory entry without opening the file;
+  // nothing when there is no such regular file.
   virtual std::optional<std::int64_t> QuerySize(std::string_view path) = 0;
 };
 

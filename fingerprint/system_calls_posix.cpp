@@ -61,11 +61,11 @@ class PosixSystemCalls final : public SystemCalls {
   }
 
   std::optional<std::int64_t> QuerySize(std::string_view path) override {
-    const SystemHandle fd = OpenFile(path, OpenRequest{});
-    if (fd == kNoHandle) return std::nullopt;
-    auto size = FileSize(fd);
-    CloseFile(fd);
-    return size;
+    if (path.empty() || path.find('\0') != std::string_view::npos) return std::nullopt;
+    const std::string name(path);
+    struct stat info;
+    if (::stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return static_cast<std::int64_t>(info.st_size);
   }
 };
 

@@ -85,12 +85,16 @@ class Win32SystemCalls final : public SystemCalls {
     return info.dwAllocationGranularity;
   }
 
+  // Attributes come from the directory entry: under Wine no request to the server, where an open and
+  // a close would be two.
   std::optional<std::int64_t> QuerySize(std::string_view path) override {
-    const SystemHandle file = OpenFile(path, OpenRequest{});
-    if (file == kNoHandle) return std::nullopt;
-    auto size = FileSize(file);
-    CloseFile(file);
-    return size;
+    std::wstring wide;
+    WIN32_FILE_ATTRIBUTE_DATA attributes;
+    if (!WidePath(path, &wide) || !GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &attributes) ||
+        (attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return std::nullopt;
+    }
+    return static_cast<std::int64_t>(std::uint64_t{attributes.nFileSizeHigh} << 32 | attributes.nFileSizeLow);
   }
 };
 

@@ -112,6 +112,32 @@ TEST_F(FingerprintTest, LargeFilesAgreeWhenHeadAndTailAgree) {
   }
 }
 
+// A file whose size is known but whose bytes cannot be read has no fingerprint, whichever path it
+// takes; in particular never the digest of nothing, which is the empty file's fingerprint.
+TEST_F(FingerprintTest, FileThatCannotBeReadHasTheEmptyText) {
+  struct Case {
+    const char* name;
+    std::size_t size;
+    bool refuse_open;
+    std::int64_t maps_before_failure;
+  };
+  const Case cases[] = {
+      {"small, open refused", 5000, true, INT64_MAX}, {"large, open refused", 300000, true, INT64_MAX},
+      {"small, view fails", 5000, false, 0},          {"large, head read fails", 300000, false, 0},
+      {"large, tail read fails", 300000, false, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder.Write(c.name, testing::RandomBytes(c.size, 14));
+    calls.refuse_opens = c.refuse_open;
+    calls.maps_before_failure = c.maps_before_failure;
+    EXPECT_EQ(Fingerprint(path), "");
+    calls.refuse_opens = false;
+    calls.maps_before_failure = INT64_MAX;
+    EXPECT_EQ(Fingerprint(path).size(), 32u);
+  }
+}
+
 TEST_F(FingerprintTest, ProgramToolsGiveTheSameFingerprints) {
   const std::string small = testing::RandomBytes(777, 8);
   const std::string large = testing::RandomBytes(150000, 9);
@@ -129,7 +155,7 @@ TEST_F(FingerprintTest, FileLockedByAnotherHandleHasTheEmptyText) {
     const std::string path = folder.Write(testing::NumberedName("locked", size), content);
     HANDLE locker = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(locker, INVALID_HANDLE_VALUE);
-    // The size query fails too, so even a large file takes the whole-file path and yields nothing.
+    // The size is known from the directory, so a large file takes the head-and-tail path.
     EXPECT_EQ(Fingerprint(path), "");
     CloseHandle(locker);
     EXPECT_NE(Fingerprint(path), "");

@@ -15,6 +15,7 @@ namespace vellumark::fingerprint::testing {
 class InstrumentedCalls final : public SystemCalls {
  public:
   SystemHandle OpenFile(std::string_view path, const OpenRequest& request) override {
+    if (refuse_opens.load()) return kNoHandle;
     const SystemHandle file = real_.OpenFile(path, request);
     if (file != kNoHandle) ++open_files;
     return file;
@@ -57,6 +58,8 @@ class InstrumentedCalls final : public SystemCalls {
   std::atomic<int> live_mappings{0};
   std::atomic<int> live_views{0};
   std::atomic<int> views_mapped{0};
+  // Every open fails, as for a file another program holds without sharing.
+  std::atomic<bool> refuse_opens{false};
   // MapView fails once this many calls have succeeded; far away by default.
   std::atomic<std::int64_t> maps_before_failure{INT64_MAX};
   // Up to this many microseconds of sleep before each map and unmap.
