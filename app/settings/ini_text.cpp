@@ -79,10 +79,27 @@ std::string_view Unquote(std::string_view value) {
   return value;
 }
 
+// Every lead byte is followed by a trail byte, so the text reads back as the same characters.
+bool IsWellFormed936(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!IsLeadByte936(static_cast<unsigned char>(text[i]))) continue;
+    if (++i == text.size()) return false;
+    const auto trail = static_cast<unsigned char>(text[i]);
+    if (trail < 0x40 || trail == 0x7F || trail == 0xFF) return false;
+  }
+  return true;
+}
+
+// What completes the last line of `text`: nothing after LF, the LF after a bare CR, else CR LF.
+std::string_view LineBreakToEnd(std::string_view text) {
+  if (text.empty() || text.back() == '\n') return "";
+  return text.back() == '\r' ? "\n" : "\r\n";
+}
+
 bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
 bool IsWritableName(std::string_view name) {
-  return !name.empty() && !HasLineBreak(name) && Trim(name).size() == name.size();
+  return !name.empty() && !HasLineBreak(name) && Trim(name).size() == name.size() && IsWellFormed936(name);
 }
 
 // Where a section's lines are within the content.
@@ -150,7 +167,7 @@ std::optional<std::string> IniSet(std::string_view content, std::string_view sec
   if (!IsWritableName(section) || FindSingleByte(section, ']') != std::string_view::npos) return std::nullopt;
   if (!IsWritableName(key) || key.find('=') != std::string_view::npos || key.front() == '[')
     return std::nullopt;
-  if (HasLineBreak(value)) return std::nullopt;
+  if (HasLineBreak(value) || !IsWellFormed936(value)) return std::nullopt;
 
   std::string key_line;
   key_line.append(key).append("=").append(value);
@@ -159,7 +176,7 @@ std::optional<std::string> IniSet(std::string_view content, std::string_view sec
   auto span = FindSection(lines, section);
   if (!span) {
     result.assign(content);
-    if (!result.empty() && result.back() != '\n') result += "\r\n";
+    result += LineBreakToEnd(result);
     result.append("[").append(section).append("]\r\n").append(key_line).append("\r\n");
     return result;
   }
@@ -172,7 +189,7 @@ std::optional<std::string> IniSet(std::string_view content, std::string_view sec
   }
   const Line& last = lines[span->last_entry];
   result.assign(content.substr(0, last.end));
-  if (last.end == last.text_end) result += "\r\n";  // the section ended the content without a line break
+  result += LineBreakToEnd(result);  // the section may end the content without a line break
   result.append(key_line).append("\r\n");
   result.append(content.substr(last.end));
   return result;

@@ -20,7 +20,8 @@ std::optional<std::string> IniFind(std::string_view content, std::string_view se
 // The content with `key` of `section` set to `value`: an existing key line is rewritten in place,
 // a new key goes after the last line of its section, a new section at the end of the content.
 // Lines it writes end in CR LF. nullopt when a name or the value cannot be written as one line
-// (empty names, line breaks, "=" in a key, "]" in a section name, surrounding blanks).
+// (empty names, line breaks, "=" in a key, "]" in a section name, surrounding blanks, a lead byte
+// without its trail byte).
 std::optional<std::string> IniSet(std::string_view content, std::string_view section, std::string_view key,
                                   std::string_view value);
 

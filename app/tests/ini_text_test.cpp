@@ -77,6 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "[a]\r\nx=1\r\nk=v\r\n\r\n[b]\r\ny=2\r\n"},
         SetCase{"new_key_in_last_section_without_break", "[a]\r\nx=1", "a", "k", "v",
                 "[a]\r\nx=1\r\nk=v\r\n"},
+        SetCase{"new_key_after_line_ending_in_bare_cr", "[a]\r\nx=1\r", "a", "k", "v",
+                "[a]\r\nx=1\r\nk=v\r\n"},
         SetCase{"new_key_in_empty_section", "[a]\r\n[b]\r\n", "a", "k", "v", "[a]\r\nk=v\r\n[b]\r\n"},
         SetCase{"new_section_at_end", "[a]\r\nx=1\r\n", "b", "k", "v", "[a]\r\nx=1\r\n[b]\r\nk=v\r\n"},
         SetCase{"new_section_after_unterminated_line", "[a]\r\nx=1", "b", "k", "v",
@@ -87,6 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         SetCase{"empty_key_refused", "", "a", "", "v", std::nullopt},
         SetCase{"key_with_blanks_refused", "", "a", " k", "v", std::nullopt},
         SetCase{"section_with_bracket_refused", "", "a]b", "k", "v", std::nullopt},
+        SetCase{"section_ending_in_lead_byte_refused", "", "a\xf8", "k", "v", std::nullopt},
+        SetCase{"value_with_broken_character_refused", "", "a", "k", "\x81\x0d", std::nullopt},
         SetCase{"section_with_trail_byte_bracket_allowed", "", "\x81\x5D", "k", "v",
                 "[\x81\x5D]\r\nk=v\r\n"}),
     [](const testing::TestParamInfo<SetCase>& info) { return std::string(info.param.name); });
