@@ -44,14 +44,21 @@ MemoryTagTree RandomTree(std::mt19937& rng, int max_items, const std::string& ma
   const int items = static_cast<int>(rng() % static_cast<unsigned>(max_items + 1));
   for (int i = 0; i < items; ++i) {
     const int parent = tree.Count() == 0 || rng() % 4 == 0 ? kNoItem : static_cast<int>(rng() % tree.Count());
-    tree.AddLast(parent, mark + std::to_string(i));
+    std::string label = mark;
+    label += std::to_string(i);
+    tree.AddLast(parent, label);
   }
   return tree;
 }
 
 std::string Shape(const TagTree& tree) {
   std::string shape;
-  for (int i = 0; i < tree.Count(); ++i) shape += tree.Text(i) + "/" + std::to_string(tree.Parent(i)) + " ";
+  for (int i = 0; i < tree.Count(); ++i) {
+    shape += tree.Text(i);
+    shape += '/';
+    shape += std::to_string(tree.Parent(i));
+    shape += ' ';
+  }
   return shape;
 }
 
@@ -106,8 +113,8 @@ TEST_P(TagTreeCrashTest, ReopensToTheOldTreeOrTheNew) {
     ASSERT_TRUE(fs.crashed());
     fs.Restart();
 
-    SCOPED_TRACE("seed " + std::to_string(seed) + " cut after " + std::to_string(cut) + " of " +
-                 std::to_string(calls) + " calls");
+    SCOPED_TRACE(::testing::Message()
+                 << "seed " << seed << " cut after " << cut << " of " << calls << " calls");
     RecordStore store(CrashOptions(&fs));
     ASSERT_EQ(store.OpenTable(kPath), Status::kOk);
     MemoryTagTree reopened;

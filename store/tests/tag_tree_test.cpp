@@ -28,7 +28,9 @@ std::string Shape(const TagTree& tree) {
   std::string shape;
   for (int i = 0; i < tree.Count(); ++i) {
     if (i > 0) shape += ' ';
-    shape += tree.Text(i) + "/" + std::to_string(tree.Parent(i));
+    shape += tree.Text(i);
+    shape += '/';
+    shape += std::to_string(tree.Parent(i));
   }
   return shape;
 }
@@ -219,10 +221,14 @@ TEST_F(TagTableTest, RefusedWritesLeaveTheOldTableInMemoryAndOnDisk) {
   ASSERT_EQ(SaveTagTree(store_, old_tree), Status::kOk);
   const std::vector<Row> old_rows = TagRows();
   MemoryTagTree new_tree;
-  for (int i = 0; i < 50; ++i) new_tree.AddLast(i % 3 == 0 ? kNoItem : i - 1, "n" + std::to_string(i));
+  for (int i = 0; i < 50; ++i) {
+    std::string label(1, 'n');
+    label += std::to_string(i);
+    new_tree.AddLast(i % 3 == 0 ? kNoItem : i - 1, label);
+  }
   // Every point at which the disk starts refusing, up to a save that needs no refused call.
   for (std::int64_t skip = 0;; ++skip) {
-    SCOPED_TRACE("refused after " + std::to_string(skip) + " calls");
+    SCOPED_TRACE(::testing::Message() << "refused after " << skip << " calls");
     fs_.FailCalls(skip, 1000000);
     const Status saved = SaveTagTree(store_, new_tree);
     fs_.FailCalls(0, 0);
