@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace vellumark::app {
@@ -15,6 +16,8 @@ struct FindCase {
   std::string key;
   std::optional<std::string> expected;
 };
+
+void PrintTo(const FindCase& c, std::ostream* out) { *out << c.name; }
 
 class IniFindTest : public testing::TestWithParam<FindCase> {};
 
@@ -54,6 +57,8 @@ struct SetCase {
   std::string value;
   std::optional<std::string> expected;
 };
+
+void PrintTo(const SetCase& c, std::ostream* out) { *out << c.name; }
 
 class IniSetTest : public testing::TestWithParam<SetCase> {};
 

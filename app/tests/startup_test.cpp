@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "tests/window_fixture.h"
@@ -87,6 +88,8 @@ struct EncryptedCase {
   int files_shown;
 };
 
+void PrintTo(const EncryptedCase& c, std::ostream* out) { *out << c.name; }
+
 class EncryptedStartTest : public WindowTest, public ::testing::WithParamInterface<EncryptedCase> {};
 
 TEST_P(EncryptedStartTest, AsksOnceTicksTheBoxAndOpensWhatThePasswordFits) {
@@ -145,6 +148,8 @@ struct SkinCase {
   int selected;                       // CB_GETCURSEL, -1 for none
   int applied;                        // skin handed to the skin subsystem, 0 for none
 };
+
+void PrintTo(const SkinCase& c, std::ostream* out) { *out << c.name; }
 
 class SkinStartTest : public WindowTest, public ::testing::WithParamInterface<SkinCase> {};
 
