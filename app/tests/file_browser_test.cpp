@@ -36,11 +36,13 @@ TEST(JoinPathTest, NeverDoublesTheSeparator) {
 
 class FileBrowserTest : public WindowTest {
  protected:
-  // dir/资料/子目录 and dir/资料/{说明.txt, b.txt}, with the settings pointing at dir/资料.
+  // dir/资料/子目录 and dir/资料/{说明.txt, b.txt, hidden 隐藏.txt}, with the settings pointing at dir/资料.
   void MakeFolders() {
     std::filesystem::create_directories(Dir() / L"资料" / L"子目录");
     WriteBytes(Dir() / L"资料" / L"说明.txt", "x");
     WriteBytes(Dir() / L"资料" / L"b.txt", "y");
+    WriteBytes(Dir() / L"资料" / L"隐藏.txt", "h");
+    SetFileAttributesW((Dir() / L"资料" / L"隐藏.txt").c_str(), FILE_ATTRIBUTE_HIDDEN);
     WriteBytes(Dir() / L"资料" / L"子目录" / L"c.txt", "z");
     saved_ =
         "[\xc4\xbf\xb1\xea\xce\xc4\xbc\xfe\xbc\xd0]"
@@ -65,8 +67,9 @@ TEST_F(FileBrowserTest, SavedFolderIsShownInTreeAndFileList) {
       << "subfolders sit one level below the current directory";
   EXPECT_EQ(ListBoxItem(tree, 0), Folder().substr(0, 3)) << "the tree starts at the drive";
   HWND files = Control(文件框);
-  EXPECT_EQ(SendMessageW(files, LB_GETCOUNT, 0, 0), 2);
+  EXPECT_EQ(SendMessageW(files, LB_GETCOUNT, 0, 0), 3);
   EXPECT_GE(ListBoxFind(files, L"说明.txt"), 0);
+  EXPECT_GE(ListBoxFind(files, L"隐藏.txt"), 0) << "the list shows every file, hidden ones too";
   EXPECT_EQ(ListBoxFind(files, L"子目录"), -1) << "folders are not files";
 }
 

@@ -13,8 +13,8 @@ bool IsDirectory(const std::wstring& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// Names in `directory` of folders (`folders` true) or of files, hidden and system ones left out
-// as the classic file controls do, sorted without regard to case.
+// Names in `directory` of folders (`folders` true) or of files, all of them, hidden ones too,
+// sorted without regard to case.
 std::vector<std::wstring> ListNames(const std::wstring& directory, bool folders) {
   std::vector<std::wstring> names;
   WIN32_FIND_DATAW found{};
@@ -25,7 +25,6 @@ std::vector<std::wstring> ListNames(const std::wstring& directory, bool folders)
   do {
     const bool is_folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     if (is_folder != folders) continue;
-    if (found.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) continue;
     const std::wstring name = found.cFileName;
     if (name == L"." || name == L"..") continue;
     names.push_back(name);
