@@ -103,8 +103,8 @@ void WindowTest::Close() {
 }
 
 HWND WindowTest::ByName(const wchar_t* name) const {
-  for (const ControlSpec& spec : ControlTable()) {
-    if (std::wstring_view(spec.name) == name) return window_->control(spec.control);
+  for (const ControlEntry& entry : ControlTable()) {
+    if (std::wstring_view(entry.name) == name) return window_->control(entry.control);
   }
   return nullptr;
 }

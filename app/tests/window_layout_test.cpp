@@ -43,9 +43,9 @@ void Resize(HWND window, int width, int height) {
 
 std::map<std::wstring, RECT> Places(const std::function<HWND(const wchar_t*)>& by_name) {
   std::map<std::wstring, RECT> places;
-  for (const ControlSpec& spec : ControlTable()) {
-    if (spec.control == Control::状态条1) continue;  // docks itself, checked on its own
-    places[spec.name] = PlaceInParent(by_name(spec.name));
+  for (const ControlEntry& entry : ControlTable()) {
+    if (entry.control == Control::状态条1) continue;  // docks itself, checked on its own
+    places[entry.name] = PlaceInParent(by_name(entry.name));
   }
   return places;
 }

@@ -17,7 +17,7 @@ constexpr DWORD kDropList = kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
 constexpr DWORD kList = kChild | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_HASSTRINGS;
 
 // Places are the designed ones; for drop-down lists the height is that of the closed box.
-constexpr std::array<ControlSpec, kControlCount> kControls = {{
+constexpr std::array<ControlEntry, kControlCount> kControls = {{
     {分组框_文件管理器, L"分组框_文件管理器", WC_BUTTONW, L"文件管理器", nullptr, 0, 2, 455, 500, kWindow, -1,
      kGroup, 0},
     {驱动器框, L"驱动器框", WC_COMBOBOXW, L"", nullptr, 8, 16, 185, 20, 分组框_文件管理器, -1, kDropList, 0},
@@ -88,9 +88,9 @@ static_assert(TableInEnumOrder(), "the control table must list the controls in e
 
 }  // namespace
 
-const std::array<ControlSpec, kControlCount>& ControlTable() { return kControls; }
+const std::array<ControlEntry, kControlCount>& ControlTable() { return kControls; }
 
-const ControlSpec& SpecOf(Control control) { return kControls[static_cast<std::size_t>(control)]; }
+const ControlEntry& EntryOf(Control control) { return kControls[static_cast<std::size_t>(control)]; }
 
 Control ControlFromId(int id) {
   const int index = id - 1000;

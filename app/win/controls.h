@@ -43,7 +43,7 @@ enum class Control : int {
 
 constexpr std::size_t kControlCount = static_cast<std::size_t>(Control::kCount);
 
-struct ControlSpec {
+struct ControlEntry {
   Control control;
   const wchar_t* name;
   const wchar_t* window_class;
@@ -57,9 +57,9 @@ struct ControlSpec {
 };
 
 // One entry per control, in creation order (a parent before its children); entry i is Control i.
-const std::array<ControlSpec, kControlCount>& ControlTable();
+const std::array<ControlEntry, kControlCount>& ControlTable();
 
-const ControlSpec& SpecOf(Control control);
+const ControlEntry& EntryOf(Control control);
 
 // The dialog-item id a control is created with, so WM_COMMAND and WM_NOTIFY name it.
 inline int ControlId(Control control) { return 1000 + static_cast<int>(control); }

@@ -50,15 +50,15 @@ const std::wstring& ChineseFaceName() {
 
 HFONT ProgramFont() {
   static const UniqueFont font = [] {
-    LOGFONTW spec{};
+    LOGFONTW wanted{};
     HDC dc = GetDC(nullptr);
-    spec.lfHeight = -MulDiv(9, GetDeviceCaps(dc, LOGPIXELSY), 72);
+    wanted.lfHeight = -MulDiv(9, GetDeviceCaps(dc, LOGPIXELSY), 72);
     ReleaseDC(nullptr, dc);
-    spec.lfWeight = FW_NORMAL;
-    spec.lfCharSet = GB2312_CHARSET;
-    spec.lfQuality = CLEARTYPE_QUALITY;
-    lstrcpynW(spec.lfFaceName, ChineseFaceName().c_str(), LF_FACESIZE);
-    return UniqueFont(CreateFontIndirectW(&spec));
+    wanted.lfWeight = FW_NORMAL;
+    wanted.lfCharSet = GB2312_CHARSET;
+    wanted.lfQuality = CLEARTYPE_QUALITY;
+    lstrcpynW(wanted.lfFaceName, ChineseFaceName().c_str(), LF_FACESIZE);
+    return UniqueFont(CreateFontIndirectW(&wanted));
   }();
   return font ? font.get() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }

@@ -59,11 +59,11 @@ void SetClosedHeight(HWND combo, int height) {
   }
 }
 
-void AddItems(HWND control, const ControlSpec& spec) {
-  if (!spec.items) return;
-  const std::wstring_view window_class = spec.window_class;
+void AddItems(HWND control, const ControlEntry& entry) {
+  if (!entry.items) return;
+  const std::wstring_view window_class = entry.window_class;
   int index = 0;
-  for (std::wstring& item : Split(spec.items, L'|')) {
+  for (std::wstring& item : Split(entry.items, L'|')) {
     if (window_class == WC_COMBOBOXW) {
       SendMessageW(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
     } else if (window_class == WC_TABCONTROLW) {
@@ -209,27 +209,27 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
 void MainWindow::CreateControls() {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   HFONT font = ProgramFont();
-  for (const ControlSpec& spec : ControlTable()) {
-    HWND parent = spec.parent == kWindow ? window_ : control(spec.parent);
-    const bool drop_list = std::wstring_view(spec.window_class) == WC_COMBOBOXW;
+  for (const ControlEntry& entry : ControlTable()) {
+    HWND parent = entry.parent == kWindow ? window_ : control(entry.parent);
+    const bool drop_list = std::wstring_view(entry.window_class) == WC_COMBOBOXW;
     HWND created = CreateWindowExW(
-        spec.ex_style, spec.window_class, spec.caption ? spec.caption : L"", spec.style, spec.left, spec.top,
-        spec.width, spec.height + (drop_list ? kDropListExtra : 0), parent,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(spec.control))), instance, nullptr);
-    controls_[static_cast<std::size_t>(spec.control)] = created;
+        entry.ex_style, entry.window_class, entry.caption ? entry.caption : L"", entry.style, entry.left,
+        entry.top, entry.width, entry.height + (drop_list ? kDropListExtra : 0), parent,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(entry.control))), instance, nullptr);
+    controls_[static_cast<std::size_t>(entry.control)] = created;
     if (!created) continue;
     SendMessageW(created, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    AddItems(created, spec);
-    if (drop_list) SetClosedHeight(created, spec.height);
+    AddItems(created, entry);
+    if (drop_list) SetClosedHeight(created, entry.height);
     // Group boxes and the tab control pass their children's notifications on to this window.
-    const std::wstring_view window_class = spec.window_class;
-    const bool container = (window_class == WC_BUTTONW && (spec.style & BS_TYPEMASK) == BS_GROUPBOX) ||
+    const std::wstring_view window_class = entry.window_class;
+    const bool container = (window_class == WC_BUTTONW && (entry.style & BS_TYPEMASK) == BS_GROUPBOX) ||
                            window_class == WC_TABCONTROLW;
-    const bool needs_subclass = container || spec.control == 目录框 || spec.control == 树型框_标签管理器 ||
-                                spec.control == 列表框_搜索结果 || spec.control == 按钮_添加文件标签 ||
-                                spec.control == 按钮_搜索;
+    const bool needs_subclass = container || entry.control == 目录框 || entry.control == 树型框_标签管理器 ||
+                                entry.control == 列表框_搜索结果 || entry.control == 按钮_添加文件标签 ||
+                                entry.control == 按钮_搜索;
     if (needs_subclass) {
-      SetWindowSubclass(created, ChildProc, static_cast<UINT_PTR>(spec.control),
+      SetWindowSubclass(created, ChildProc, static_cast<UINT_PTR>(entry.control),
                         reinterpret_cast<DWORD_PTR>(this));
     }
   }
@@ -389,8 +389,8 @@ void MainWindow::OnSkinChosen() {
 }
 
 void MainWindow::ShowTabPage(int page) {
-  for (const ControlSpec& spec : ControlTable()) {
-    if (spec.tab_page >= 0) ShowWindow(control(spec.control), spec.tab_page == page ? SW_SHOW : SW_HIDE);
+  for (const ControlEntry& entry : ControlTable()) {
+    if (entry.tab_page >= 0) ShowWindow(control(entry.control), entry.tab_page == page ? SW_SHOW : SW_HIDE);
   }
 }
 
