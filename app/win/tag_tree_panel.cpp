@@ -1,0 +1,155 @@
+#include "win/tag_tree_panel.h"
+
+#include <optional>
+
+#include "store/checked_tags.h"
+#include "store/tag_tree_table.h"
+#include "win/text_codec.h"
+
+namespace vellumark::app {
+namespace {
+
+constexpr char kNewTag[] = "新标签";
+constexpr char kSelectFirst[] = "请先选中一个标签";
+constexpr char kConfirmDelete[] = "确定要删除此标签？其下级标签将一并被删除！";
+constexpr char kConfirmRemoveAll[] = "确定要删除所有标签？这一操作无法撤销！";
+constexpr char kNot936[] =
+    "标签含有无法用简体中文编码（代码页 "
+    "936）表示的字符，无法保存。标签保持原样未作改动。";
+
+}  // namespace
+
+TagTreePanel::TagTreePanel(HWND tree, store::RecordStore& store, Dialogs& dialogs)
+    : view_(tree), store_(store), dialogs_(dialogs) {
+  // A tree given check boxes when it is created may come without the images
+  // that draw them (the documented way is to set the style afterwards); setting
+  // it again makes the control build them.
+  if (SendMessageW(tree, TVM_GETIMAGELIST, TVSIL_STATE, 0) == 0) {
+    const LONG_PTR style = GetWindowLongPtrW(tree, GWL_STYLE);
+    SetWindowLongPtrW(tree, GWL_STYLE, style & ~static_cast<LONG_PTR>(TVS_CHECKBOXES));
+    SetWindowLongPtrW(tree, GWL_STYLE, style | TVS_CHECKBOXES);
+  }
+}
+
+std::vector<std::string> TagTreePanel::CheckedTags() const { return store::CheckedTags(view_); }
+
+void TagTreePanel::Load() {
+  // Without redrawing, the control does not repaint after every one of many
+  // items.
+  SendMessageW(view_.window(), WM_SETREDRAW, FALSE, 0);
+  store::LoadTagTree(store_, view_);
+  SendMessageW(view_.window(), WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(view_.window(), nullptr, TRUE);
+}
+
+bool TagTreePanel::OnMenu(MenuCommand command) {
+  switch (command) {
+    case kAddTopLevelTag:
+      AddTopLevel();
+      return true;
+    case kAddSiblingTag:
+      AddSibling();
+      return true;
+    case kAddChildTag:
+      AddChild();
+      return true;
+    case kDeleteTag:
+      DeleteSelected();
+      return true;
+    case kClearAllTags:
+      RemoveAllTags();
+      return true;
+    case kClearAllTicks:
+      store::ClearTicks(view_);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TagTreePanel::AddTopLevel() { view_.AddLast(store::kNoItem, kNewTag); }
+
+void TagTreePanel::AddSibling() {
+  const int selected = view_.Selected();
+  if (selected == store::kNoItem) {
+    dialogs_.Message(kSelectFirst, MessageKind::kNotice);
+    return;
+  }
+  view_.AddLast(view_.Parent(selected), kNewTag);
+}
+
+void TagTreePanel::AddChild() {
+  const int selected = view_.Selected();
+  if (selected == store::kNoItem) {
+    dialogs_.Message(kSelectFirst, MessageKind::kNotice);
+    return;
+  }
+  view_.AddLast(selected, kNewTag);
+  view_.Expand(selected);
+}
+
+void TagTreePanel::DeleteSelected() {
+  if (dialogs_.Message(kConfirmDelete, MessageKind::kConfirm) != Answer::kOk) return;
+  view_.Delete(view_.Selected());
+  store::SaveTagTree(store_, view_);
+}
+
+void TagTreePanel::RemoveAllTags() {
+  // The table keeps the old tags until the next rename or delete saves the
+  // tree.
+  if (dialogs_.Message(kConfirmRemoveAll, MessageKind::kConfirm) == Answer::kOk) view_.RemoveAll();
+}
+
+bool TagTreePanel::EndLabelEdit(const NMTVDISPINFOW& info) {
+  // Some controls report the end again while the edit box goes away; the edit
+  // was handled.
+  if (!editing_) return last_verdict_;
+  editing_ = false;
+  last_verdict_ = false;
+  const int item = view_.NumberOf(info.item.hItem);
+  if (item == store::kNoItem) return false;
+  std::optional<std::string> text;
+  if (info.item.pszText == nullptr) {
+    text = view_.Text(item);  // a cancelled edit writes the label as it stands
+  } else {
+    text = To936(info.item.pszText);
+    if (!text) {
+      dialogs_.Message(kNot936, MessageKind::kError);
+      return false;
+    }
+  }
+  store::SaveTagTreeWithLabel(store_, view_, item, *text);
+  last_verdict_ = info.item.pszText != nullptr;
+  return last_verdict_;
+}
+
+bool TagTreePanel::OnNotify(const NMHDR& header, LRESULT& result) {
+  switch (header.code) {
+    case TVN_BEGINLABELEDITW:
+      editing_ = true;
+      result = FALSE;  // every label may be edited
+      return true;
+    case TVN_ENDLABELEDITW:
+      result = EndLabelEdit(reinterpret_cast<const NMTVDISPINFOW&>(header)) ? TRUE : FALSE;
+      return true;
+    case TVN_KEYDOWN: {
+      const WORD key = reinterpret_cast<const NMTVKEYDOWN&>(header).wVKey;
+      result = 0;
+      if (key == VK_F2) {
+        if (HTREEITEM selected = view_.Handle(view_.Selected())) {
+          SendMessageW(view_.window(), TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(selected));
+        }
+        return true;
+      }
+      if (key == VK_DELETE) {
+        DeleteSelected();
+        return true;
+      }
+      return false;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace vellumark::app

@@ -1,0 +1,56 @@
+#pragma once
+// The tag manager's handlers: the commands of the tag menu, the end of an
+// in-place label edit and the keys that start an edit or a delete. The tree on
+// screen is the working copy of the tags; the tag table follows it at every
+// rename and delete.
+
+#include <windows.h>
+// The common controls header needs the base Windows types first.
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "store/record_store.h"
+#include "win/dialogs.h"
+#include "win/menus.h"
+#include "win/tag_tree_view.h"
+
+namespace vellumark::app {
+
+class TagTreePanel {
+ public:
+  TagTreePanel(HWND tree, store::RecordStore& store, Dialogs& dialogs);
+
+  TagTreeView& view() { return view_; }
+  // The ticked tags in item-number order, for tagging files and for searching.
+  std::vector<std::string> CheckedTags() const;
+
+  // Fills the emptied tree from the tag table.
+  void Load();
+
+  // A command of the tag menu; false for commands of other menus.
+  bool OnMenu(MenuCommand command);
+  // A notification from the tree; `result` receives what the window procedure
+  // must return.
+  bool OnNotify(const NMHDR& header, LRESULT& result);
+
+ private:
+  void AddTopLevel();
+  void AddSibling();
+  void AddChild();
+  void DeleteSelected();
+  void RemoveAllTags();
+  // Returns whether the control may take the edited text.
+  bool EndLabelEdit(const NMTVDISPINFOW& info);
+
+  TagTreeView view_;
+  // An edit ends once for the handler, however often the control reports its
+  // end.
+  bool editing_ = false;
+  bool last_verdict_ = false;
+  store::RecordStore& store_;
+  Dialogs& dialogs_;
+};
+
+}  // namespace vellumark::app
