@@ -1,6 +1,7 @@
 // Load and save of a tag tree of 10,000 tags over five levels, on the real tree control with the
 // window's own style, through the handlers the program uses. Prints the time of each load and
-// save and the durable steps each save took (file syncs, and file replacements from compaction).
+// save, and of a rename, and the durable steps each took (file syncs: a commit syncs its records,
+// then the slot that makes them current; and file replacements when the store compacts the file).
 //
 //   tree_bench [tags] [runs]
 #include <windows.h>
@@ -138,7 +139,7 @@ int main(int argc, char** argv) {
   app::ScriptedDialogs dialogs;
   app::TagTreePanel panel(control, store, dialogs);
 
-  std::vector<double> loads, saves;
+  std::vector<double> loads, saves, renames;
   bool all_equal = true;
   for (int run = 0; run < runs; ++run) {
     panel.view().RemoveAll();
@@ -154,13 +155,30 @@ int main(int argc, char** argv) {
     bench::Stopwatch save_time;
     const store::Status saved = store::SaveTagTree(store, panel.view());
     saves.push_back(save_time.Seconds());
-    std::printf("run %d: load %.3f s, save %.3f s (%s), %d syncs, %d file replacements\n", run + 1,
-                loads.back(), saves.back(), store::StatusName(saved), counting.syncs(), counting.replaces());
+    const int save_syncs = counting.syncs();
+    const int save_replaces = counting.replaces();
+
+    // A rename saves the tree and writes the label found by its number; the label is kept as it is,
+    // so every run starts from the same table.
+    const int middle = panel.view().Count() / 2;
+    counting.Reset();
+    bench::Stopwatch rename_time;
+    const store::Status renamed =
+        store::SaveTagTreeWithLabel(store, panel.view(), middle, panel.view().Text(middle));
+    renames.push_back(rename_time.Seconds());
+    std::printf(
+        "run %d: load %.3f s; save %.3f s (%s), %d syncs, %d file replacements; rename %.3f s (%s), %d "
+        "syncs, "
+        "%d file replacements\n",
+        run + 1, loads.back(), saves.back(), store::StatusName(saved), save_syncs, save_replaces,
+        renames.back(), store::StatusName(renamed), counting.syncs(), counting.replaces());
   }
   std::sort(loads.begin(), loads.end());
   std::sort(saves.begin(), saves.end());
+  std::sort(renames.begin(), renames.end());
   bench::ReportRate("load (median run), tags", tags, loads[loads.size() / 2]);
   bench::ReportRate("save (median run), tags", tags, saves[saves.size() / 2]);
+  bench::ReportRate("rename (median run), tags", tags, renames[renames.size() / 2]);
   std::printf("slowest load %.3f s, slowest save %.3f s, goal 0.5 s each; loaded tree %s the saved one\n",
               loads.back(), saves.back(), all_equal ? "equals" : "DIFFERS FROM");
 
