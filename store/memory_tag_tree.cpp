@@ -32,8 +32,11 @@ int MemoryTagTree::SubtreeEnd(int item) const {
 int MemoryTagTree::AddLast(int parent, std::string_view text) {
   if (!Valid(parent)) parent = kNoItem;
   const int at = parent == kNoItem ? Count() : SubtreeEnd(parent);
-  for (Item& item : items_) {
-    if (item.parent >= at) ++item.parent;
+  // Appending, as a load does for every item, moves no number.
+  if (at < Count()) {
+    for (Item& item : items_) {
+      if (item.parent >= at) ++item.parent;
+    }
   }
   items_.insert(items_.begin() + at, Item{std::string(text), parent, false, false});
   if (selected_ >= at) ++selected_;
