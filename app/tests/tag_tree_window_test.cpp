@@ -1,6 +1,5 @@
-// The tag manager in the real window: loading at start-up, the tag menu's
-// commands, in-place renames, the keys, and what the tag table holds after
-// each, also across a restart.
+// The tag manager in the real window: loading at start-up, the tag menu's commands, in-place renames, the
+// keys, and what the tag table holds after each, also across a restart.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -28,8 +27,7 @@ using store::kNoItem;
 using store::Value;
 using Row = std::vector<Value>;
 
-// 工作(0) holding 报告(1), which holds 月报(2), then 会议(3); and 家庭(4)
-// holding 照片(5).
+// 工作(0) holding 报告(1), which holds 月报(2), then 会议(3); and 家庭(4) holding 照片(5).
 constexpr char kSampleShape[] = "工作/-1 报告/0 月报/1 会议/0 家庭/-1 照片/4";
 
 store::MemoryTagTree SampleTree() {
@@ -62,8 +60,7 @@ std::vector<Row> RowsOf(const store::TagTree& tree) {
 
 class TagTreeWindowTest : public WindowTest {
  protected:
-  // Writes `tree` into a new tag table beside a file-tag table of two records,
-  // then starts.
+  // Writes `tree` into a new tag table beside a file-tag table of two records, then starts.
   void StartWith(const store::MemoryTagTree& tree) {
     MakeTables(0, 2, "");
     {
@@ -120,8 +117,7 @@ class TagTreeWindowTest : public WindowTest {
     EXPECT_TRUE(SendMessageW(Tree(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect)));
     return rect;
   }
-  // Edits an item's label in the control as the user would; nullopt cancels the
-  // edit.
+  // Edits an item's label in the control as the user would; nullopt cancels the edit.
   void EditLabel(int item, const std::optional<std::wstring>& text) {
     HWND edit = reinterpret_cast<HWND>(
         SendMessageW(Tree(), TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(View().Handle(item))));
@@ -156,9 +152,8 @@ TEST_F(TagTreeWindowTest, ThreeLevelTreeLoadsAndSavesToTheSameTreeExpandedAndUnt
   EXPECT_TRUE(dialogs_.asked().empty());
 }
 
-// The control's numbering, kept up to date through adds and deletes, must agree
-// with the plain in-memory tree given the same edits, and with a fresh walk of
-// the control.
+// The control's numbering, kept up to date through adds and deletes, must agree with the plain in-memory tree
+// given the same edits, and with a fresh walk of the control.
 TEST_F(TagTreeWindowTest, NumbersAgreeWithTheInMemoryTreeThroughRandomEdits) {
   StartWith(store::MemoryTagTree());
   store::MemoryTagTree model;
@@ -241,8 +236,7 @@ TEST_P(TagTreeCommandTest, ChangesTheTreeAndTheTableAsTheCommandSays) {
   EXPECT_EQ(Rows(store::kFileTagTableName),
             files_);  // files keep the tag texts they were given
 
-  // A restart shows what the table holds: the new tree after a save, the old
-  // one otherwise.
+  // A restart shows what the table holds: the new tree after a save, the old one otherwise.
   Restart();
   EXPECT_EQ(Shape(View()), c.saves ? c.shape : kSampleShape);
 }

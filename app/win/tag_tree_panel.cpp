@@ -14,16 +14,14 @@ constexpr char kSelectFirst[] = "请先选中一个标签";
 constexpr char kConfirmDelete[] = "确定要删除此标签？其下级标签将一并被删除！";
 constexpr char kConfirmRemoveAll[] = "确定要删除所有标签？这一操作无法撤销！";
 constexpr char kNot936[] =
-    "标签含有无法用简体中文编码（代码页 "
-    "936）表示的字符，无法保存。标签保持原样未作改动。";
+    "标签含有无法用简体中文编码（代码页 936）表示的字符，无法保存。标签保持原样未作改动。";
 
 }  // namespace
 
 TagTreePanel::TagTreePanel(HWND tree, store::RecordStore& store, Dialogs& dialogs)
     : view_(tree), store_(store), dialogs_(dialogs) {
-  // A tree given check boxes when it is created may come without the images
-  // that draw them (the documented way is to set the style afterwards); setting
-  // it again makes the control build them.
+  // A tree given check boxes when it is created may come without the images that draw them (the documented
+  // way is to set the style afterwards); setting it again makes the control build them.
   if (SendMessageW(tree, TVM_GETIMAGELIST, TVSIL_STATE, 0) == 0) {
     const LONG_PTR style = GetWindowLongPtrW(tree, GWL_STYLE);
     SetWindowLongPtrW(tree, GWL_STYLE, style & ~static_cast<LONG_PTR>(TVS_CHECKBOXES));
@@ -34,8 +32,7 @@ TagTreePanel::TagTreePanel(HWND tree, store::RecordStore& store, Dialogs& dialog
 std::vector<std::string> TagTreePanel::CheckedTags() const { return store::CheckedTags(view_); }
 
 void TagTreePanel::Load() {
-  // Without redrawing, the control does not repaint after every one of many
-  // items.
+  // Without redrawing, the control does not repaint after every one of many items.
   SendMessageW(view_.window(), WM_SETREDRAW, FALSE, 0);
   store::LoadTagTree(store_, view_);
   SendMessageW(view_.window(), WM_SETREDRAW, TRUE, 0);
@@ -95,14 +92,12 @@ void TagTreePanel::DeleteSelected() {
 }
 
 void TagTreePanel::RemoveAllTags() {
-  // The table keeps the old tags until the next rename or delete saves the
-  // tree.
+  // The table keeps the old tags until the next rename or delete saves the tree.
   if (dialogs_.Message(kConfirmRemoveAll, MessageKind::kConfirm) == Answer::kOk) view_.RemoveAll();
 }
 
 bool TagTreePanel::EndLabelEdit(const NMTVDISPINFOW& info) {
-  // Some controls report the end again while the edit box goes away; the edit
-  // was handled.
+  // Some controls report the end again while the edit box goes away; the edit was handled.
   if (!editing_) return last_verdict_;
   editing_ = false;
   last_verdict_ = false;

@@ -1,8 +1,7 @@
 #pragma once
-// The tag manager's handlers: the commands of the tag menu, the end of an
-// in-place label edit and the keys that start an edit or a delete. The tree on
-// screen is the working copy of the tags; the tag table follows it at every
-// rename and delete.
+// The tag manager's handlers: the commands of the tag menu, the end of an in-place label edit and the keys
+// that start an edit or a delete. The tree on screen is the working copy of the tags; the tag table follows
+// it at every rename and delete.
 
 #include <windows.h>
 // The common controls header needs the base Windows types first.
@@ -31,8 +30,7 @@ class TagTreePanel {
 
   // A command of the tag menu; false for commands of other menus.
   bool OnMenu(MenuCommand command);
-  // A notification from the tree; `result` receives what the window procedure
-  // must return.
+  // A notification from the tree; `result` receives what the window procedure must return.
   bool OnNotify(const NMHDR& header, LRESULT& result);
 
  private:
@@ -45,8 +43,7 @@ class TagTreePanel {
   bool EndLabelEdit(const NMTVDISPINFOW& info);
 
   TagTreeView view_;
-  // An edit ends once for the handler, however often the control reports its
-  // end.
+  // An edit ends once for the handler, however often the control reports its end.
   bool editing_ = false;
   bool last_verdict_ = false;
   store::RecordStore& store_;

@@ -16,8 +16,7 @@ HTREEITEM Next(HWND tree, HTREEITEM item, UINT relation) {
 }  // namespace
 
 const std::vector<HTREEITEM>& TagTreeView::Order() const {
-  // The count is one cheap message; it catches items added or removed without
-  // this class.
+  // The count is one cheap message; it catches items added or removed without this class.
   const auto count = static_cast<std::size_t>(SendMessageW(tree_, TVM_GETCOUNT, 0, 0));
   if (!walked_ || count != order_.size()) Walk();
   return order_;
@@ -36,8 +35,7 @@ void TagTreeView::Walk() const {
       item = child;
       continue;
     }
-    // No children: the next sibling, or the next sibling of the nearest
-    // ancestor that has one.
+    // No children: the next sibling, or the next sibling of the nearest ancestor that has one.
     HTREEITEM next = Next(tree_, item, TVGN_NEXT);
     while (next == nullptr && !ancestors.empty()) {
       next = Next(tree_, order_[static_cast<std::size_t>(ancestors.back())], TVGN_NEXT);
@@ -49,8 +47,8 @@ void TagTreeView::Walk() const {
 }
 
 int TagTreeView::SubtreeEnd(int item) const {
-  // Descendants follow their ancestor directly and each names a parent inside
-  // the subtree, so the first item whose parent lies before `item` ends it.
+  // Descendants follow their ancestor directly and each names a parent inside the subtree, so the first item
+  // whose parent lies before `item` ends it.
   int end = item + 1;
   const int count = static_cast<int>(order_.size());
   while (end < count && parents_[static_cast<std::size_t>(end)] >= item) ++end;
@@ -75,8 +73,7 @@ int TagTreeView::NumberOf(HTREEITEM handle) const {
 std::wstring TagTreeView::WideText(int item) const {
   HTREEITEM handle = Handle(item);
   if (handle == nullptr) return {};
-  // The control copies at most the buffer's size; a label that fills it may be
-  // longer.
+  // The control copies at most the buffer's size; a label that fills it may be longer.
   std::wstring text(64, L'\0');
   while (true) {
     TVITEMW data{};
@@ -95,8 +92,7 @@ std::wstring TagTreeView::WideText(int item) const {
 }
 
 std::string TagTreeView::Text(int item) const {
-  // Labels come from code page 936 texts or from edits that were refused unless
-  // they convert.
+  // Labels come from code page 936 texts or from edits that were refused unless they convert.
   return To936(WideText(item)).value_or(std::string());
 }
 
@@ -146,9 +142,8 @@ int TagTreeView::AddLast(int parent, std::string_view text) {
   auto* added =
       reinterpret_cast<HTREEITEM>(SendMessageW(tree_, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
   if (added == nullptr) return store::kNoItem;
-  // The new item goes last among the parent's descendants. When the parent is
-  // the last item or one of its ancestors (always so while a table in
-  // item-number order loads), that is the very end.
+  // The new item goes last among the parent's descendants. When the parent is the last item or one of its
+  // ancestors (always so while a table in item-number order loads), that is the very end.
   const int count = static_cast<int>(order_.size());
   int at = count;
   if (parent != store::kNoItem) {
@@ -167,8 +162,7 @@ int TagTreeView::AddLast(int parent, std::string_view text) {
 }
 
 void TagTreeView::Expand(int item) {
-  // Loading expands a parent once for each child; an expanded item needs no
-  // further message.
+  // Loading expands a parent once for each child; an expanded item needs no further message.
   if (HTREEITEM handle = Handle(item); handle != nullptr && !Expanded(item)) {
     SendMessageW(tree_, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(handle));
   }
