@@ -36,7 +36,13 @@ echo "== Windows build under Wine"
 vm_configure_win32
 vm_build "$VM_BUILD/win32"
 vm_wine_env
-# Window tests need a display: a virtual one of our own, whatever DISPLAY says.
-xvfb-run -a -s "-screen 0 1600x1000x24" \
-  bash -c 'wineserver -p; status=0; ctest --test-dir "$1" --output-on-failure -j 2 || status=$?; wineserver -k || true; exit $status' \
-  _ "$VM_BUILD/win32"
+# Window tests need a display: a virtual one of our own, whatever DISPLAY says. Wine's own services
+# (explorer, services.exe) are started first with their output closed: started by a test, they
+# would inherit its output pipe and keep ctest waiting for them after the test has ended.
+xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
+  wineserver -p
+  wine cmd.exe /c exit </dev/null >/dev/null 2>&1
+  status=0
+  ctest --test-dir "$1" --output-on-failure -j 2 || status=$?
+  wineserver -k || true
+  exit $status' _ "$VM_BUILD/win32"
