@@ -120,12 +120,12 @@ int main(int argc, char** argv) {
 
   // The tree control as the window creates it, on a window of its own that is shown, so loading
   // also pays for painting.
-  const app::ControlEntry& spec = app::EntryOf(app::Control::树型框_标签管理器);
+  const app::ControlEntry& entry = app::EntryOf(app::Control::树型框_标签管理器);
   HWND frame = CreateWindowExW(0, WC_STATICW, L"tree bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 260, 500,
                                nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-  HWND control =
-      CreateWindowExW(spec.ex_style, spec.window_class, L"", spec.style | WS_VISIBLE, spec.left, spec.top,
-                      spec.width, spec.height, frame, nullptr, GetModuleHandleW(nullptr), nullptr);
+  HWND control = CreateWindowExW(entry.ex_style, entry.window_class, L"", entry.style | WS_VISIBLE,
+                                 entry.left, entry.top, entry.width, entry.height, frame, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
   Pump();
 
   bench::CountingFileSystem counting(store::PlatformFileSystem());
