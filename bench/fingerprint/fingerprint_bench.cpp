@@ -16,9 +16,11 @@
 #include <vector>
 
 #include "common/stopwatch.h"
+#include "fingerprint/digest.h"
 #include "fingerprint/file_access.h"
 #include "fingerprint/fingerprint.h"
 #include "fingerprint/pipeline_threads.h"
+#include "fingerprint/system_calls.h"
 #include "fingerprint/whole_file_digest.h"
 
 namespace fp = vellumark::fingerprint;
@@ -68,6 +70,26 @@ std::vector<std::string> FilesIn(const fs::path& folder) {
   }
   std::sort(paths.begin(), paths.end());
   return paths;
+}
+
+// The system calls of one whole-file digest without the digest and the threads: open, size, mapping,
+// one view touched page by page, unmap, close. Adds the file's size to `bytes`.
+bool MapTouchAndRelease(fp::SystemCalls& calls, const std::string& path, std::uint64_t* bytes) {
+  fp::UniqueFile file(&calls, calls.OpenFile(path, {fp::FileAccess::kRead, fp::FileCreation::kExistingOnly,
+                                                    fp::FileSharing::kReadWrite, fp::kSequentialScanFlag}));
+  if (!file) return false;
+  const auto size = calls.FileSize(file.Get());
+  if (!size || *size <= 0) return false;
+  fp::UniqueMapping mapping(&calls, calls.CreateMapping(file.Get(), /*writable=*/false));
+  if (!mapping) return false;
+  const auto length = static_cast<std::size_t>(*size);
+  fp::UniqueView view(&calls, calls.MapView(mapping.Get(), false, 0, length, /*prefault=*/true), length);
+  if (!view) return false;
+  for (std::size_t offset = 0; offset < length; offset += fp::FileAccessLayer::kTouchStride) {
+    static_cast<void>(*static_cast<const volatile std::byte*>(view.Base() + offset));
+  }
+  *bytes += length;
+  return true;
 }
 
 // Fingerprints every file once and returns the seconds taken; counts empty results as failures.
@@ -130,7 +152,8 @@ int Run(const fs::path& root, double md5sum_small, double md5sum_large) {
            md5sum_small + md5sum_large);
   }
 
-  // Where the time of a small file goes: the size query alone, the whole-file digest alone.
+  // Where the time of a small file goes: the size query alone, the system calls of the whole-file
+  // path alone (no digest, no threads), MD5 over bytes already in memory, the whole-file digest alone.
   {
     fp::FileAccessLayer whole_file(calls);
     fp::ResidentThreads threads;
@@ -140,6 +163,24 @@ int Run(const fs::path& root, double md5sum_small, double md5sum_large) {
     }
     vellumark::bench::ReportRate("  part: size query alone, small", static_cast<double>(small.size()),
                                  watch.Seconds());
+    std::uint64_t bytes = 0;
+    watch.Restart();
+    for (const auto& path : small) {
+      if (!MapTouchAndRelease(calls, path, &bytes)) ++failures;
+    }
+    vellumark::bench::ReportRate("  part: open, map, touch, unmap, close, small",
+                                 static_cast<double>(small.size()), watch.Seconds());
+    // As many digests as there are small files, each of a file of their mean size, from memory.
+    const std::string mean_file(static_cast<std::size_t>(bytes / small.size()), 'x');
+    watch.Restart();
+    for (std::size_t i = 0; i < small.size(); ++i) {
+      fp::Digest digest;
+      digest.AddMemory(mean_file.data(), mean_file.size());
+      digest.Finish();
+      if (digest.Text().size() != 32) ++failures;
+    }
+    vellumark::bench::ReportRate("  part: MD5 of a mean-sized file in memory",
+                                 static_cast<double>(small.size()), watch.Seconds());
     watch.Restart();
     for (const auto& path : small) {
       if (fp::WholeFileDigest(whole_file, path, threads).size() != 32) ++failures;
