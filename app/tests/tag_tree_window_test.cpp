@@ -16,6 +16,7 @@
 #include "store/memory_tag_tree.h"
 #include "store/schemas.h"
 #include "store/tag_tree_table.h"
+#include "store/tests/tag_tree_shape.h"
 #include "tests/window_fixture.h"
 #include "win/tag_tree_hooks.h"
 
@@ -25,6 +26,7 @@ namespace {
 using enum Control;
 using store::kNoItem;
 using store::Value;
+using store::testing::Shape;
 using Row = std::vector<Value>;
 
 // 工作(0) holding 报告(1), which holds 月报(2), then 会议(3); and 家庭(4) holding 照片(5).
@@ -37,18 +39,6 @@ store::MemoryTagTree SampleTree() {
   tree.AddLast(work, "会议");
   tree.AddLast(tree.AddLast(kNoItem, "家庭"), "照片");
   return tree;
-}
-
-// The tree in number order as "text/parent" words.
-std::string Shape(const store::TagTree& tree) {
-  std::string shape;
-  for (int i = 0; i < tree.Count(); ++i) {
-    if (i > 0) shape += ' ';
-    shape += tree.Text(i);
-    shape += '/';
-    shape += std::to_string(tree.Parent(i));
-  }
-  return shape;
 }
 
 // The records a save of `tree` writes.

@@ -11,6 +11,7 @@
 #include "store/tag_tree_table.h"
 #include "store/tests/memory_file_system.h"
 #include "store/tests/store_test_support.h"
+#include "store/tests/tag_tree_shape.h"
 
 namespace vellumark::store {
 namespace {
@@ -18,22 +19,11 @@ namespace {
 using testing::MemoryFileSystem;
 using testing::ReadAll;
 using testing::Row;
+using testing::Shape;
 using testing::TestOptions;
 
 constexpr char kTagPath[] = "data/taglist.edb";
 constexpr char kFilePath[] = "data/filetag.edb";
-
-// The tree in number order as "text/parent" words, e.g. "A/-1 A1/0".
-std::string Shape(const TagTree& tree) {
-  std::string shape;
-  for (int i = 0; i < tree.Count(); ++i) {
-    if (i > 0) shape += ' ';
-    shape += tree.Text(i);
-    shape += '/';
-    shape += std::to_string(tree.Parent(i));
-  }
-  return shape;
-}
 
 // A(0) with A1(1) holding A1a(2), then A2(3); and B(4).
 MemoryTagTree SampleTree() {
