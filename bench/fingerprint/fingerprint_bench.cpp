@@ -171,7 +171,7 @@ int Run(const fs::path& root, double md5sum_small, double md5sum_large) {
     vellumark::bench::ReportRate("  part: open, map, touch, unmap, close, small",
                                  static_cast<double>(small.size()), watch.Seconds());
     // As many digests as there are small files, each of a file of their mean size, from memory.
-    const std::string mean_file(static_cast<std::size_t>(bytes / small.size()), 'x');
+    const std::string mean_file(small.empty() ? 0 : static_cast<std::size_t>(bytes / small.size()), 'x');
     watch.Restart();
     for (std::size_t i = 0; i < small.size(); ++i) {
       fp::Digest digest;
