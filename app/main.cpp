@@ -3,13 +3,11 @@
 // The common controls header needs the base Windows types first.
 #include <commctrl.h>
 
-#include <utility>
-
 #include "store/record_store.h"
 #include "win/main_window.h"
+#include "win/program.h"
 #include "win/program_directory.h"
 #include "win/single_instance.h"
-#include "win/tag_tree_hooks.h"
 #include "win/win32_dialogs.h"
 
 using namespace vellumark;
@@ -35,15 +33,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
     return 1;
   }
   store::RecordStore store;
-  // Declared before the window, which calls into the tag manager until it is destroyed.
-  app::TagTreeHooks tag_tree;
-  app::MainWindow::Hooks hooks;
-  tag_tree.Install(hooks);
-  app::MainWindow window(app::AppEnvironment{*directory, &dialogs, &store, true}, std::move(hooks));
-  if (!window.Create()) return 1;
-  dialogs.set_owner(window.window());
-  ShowWindow(window.window(), show);
-  UpdateWindow(window.window());
+  app::Program program(app::ProgramEnvironment{*directory, &dialogs, &store, nullptr, true});
+  if (!program.Start()) return 1;
+  HWND window = program.window().window();
+  dialogs.set_owner(window);
+  ShowWindow(window, show);
+  UpdateWindow(window);
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     TranslateMessage(&message);

@@ -11,6 +11,7 @@
 
 #include "store/record_store.h"
 #include "win/main_window.h"
+#include "win/program.h"
 #include "win/scripted_dialogs.h"
 
 namespace vellumark::app::testing_support {
@@ -32,8 +33,9 @@ class WindowTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Creates the window; its creation runs the start-up sequence.
-  void Start(MainWindow::Hooks hooks = {});
+  // Builds the program as the program does, with the scripted dialogs and `skin_engine_` when one is
+  // set, and runs the start-up sequence.
+  void Start();
   // Closes the window as the user would and forgets it, keeping the program directory.
   void Close();
 
@@ -57,7 +59,9 @@ class WindowTest : public ::testing::Test {
   std::filesystem::path dir_;
   ScriptedDialogs dialogs_;
   std::unique_ptr<store::RecordStore> store_;
-  std::unique_ptr<MainWindow> window_;
+  SkinEngine* skin_engine_ = nullptr;
+  std::unique_ptr<Program> program_;
+  MainWindow* window_ = nullptr;  // the program's window while it runs
 };
 
 }  // namespace vellumark::app::testing_support

@@ -168,15 +168,24 @@ bool FileBrowser::SetFileListDirectory(std::wstring_view path) {
   return true;
 }
 
-std::wstring FileBrowser::FileSelectionText() const {
+std::vector<std::wstring> FileBrowser::SelectedFileNames() const {
   const LRESULT count = SendMessageW(files_, LB_GETSELCOUNT, 0, 0);
   if (count <= 0) return {};
   std::vector<int> selected(static_cast<std::size_t>(count));
-  SendMessageW(files_, LB_GETSELITEMS, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(selected.data()));
+  const LRESULT got = SendMessageW(files_, LB_GETSELITEMS, static_cast<WPARAM>(count),
+                                   reinterpret_cast<LPARAM>(selected.data()));
+  selected.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  std::vector<std::wstring> names;
+  names.reserve(selected.size());
+  for (int index : selected) names.push_back(ListBoxText(files_, index));
+  return names;
+}
+
+std::wstring FileBrowser::FileSelectionText() const {
   std::wstring text;
-  for (int index : selected) {
+  for (const std::wstring& name : SelectedFileNames()) {
     if (!text.empty()) text += L';';
-    text += ListBoxText(files_, index);
+    text += name;
   }
   return text;
 }

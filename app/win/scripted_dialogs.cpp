@@ -2,6 +2,9 @@
 
 namespace vellumark::app {
 
+// Out of line: inlined into a caller, GCC 12 takes the variant's string member for uninitialised.
+void ScriptedDialogs::Queue(Reply reply) { replies_.push_back(std::move(reply)); }
+
 std::optional<ScriptedDialogs::Reply> ScriptedDialogs::Next(Asked& asked) {
   if (replies_.empty()) {
     asked.unexpected = true;

@@ -28,7 +28,7 @@ class ScriptedDialogs final : public Dialogs {
   // number for pop-up menus.
   using Reply = std::variant<Answer, std::string, Cancel, UINT>;
 
-  void Queue(Reply reply) { replies_.push_back(std::move(reply)); }
+  void Queue(Reply reply);
   const std::vector<Asked>& asked() const { return asked_; }
   std::size_t pending() const { return replies_.size(); }
   void ClearAsked() { asked_.clear(); }

@@ -1,0 +1,71 @@
+#pragma once
+// The composition root: builds the window and every panel, hands each panel exactly what it works
+// with, and registers it as the owner of its controls and menu items.
+
+#include <memory>
+#include <string>
+
+#include "settings/settings_file.h"
+#include "store/record_store.h"
+#include "win/database_panel.h"
+#include "win/dialogs.h"
+#include "win/main_window.h"
+#include "win/result_list_panel.h"
+#include "win/search_panel.h"
+#include "win/skin_engine.h"
+#include "win/skin_panel.h"
+#include "win/tag_source.h"
+#include "win/tag_tree_panel.h"
+#include "win/tagging_panel.h"
+#include "win/tooltips.h"
+
+namespace vellumark::app {
+
+struct ProgramEnvironment {
+  std::string program_directory;  // code page 936, without a trailing "\"
+  Dialogs* dialogs = nullptr;
+  store::RecordStore* store = nullptr;
+  SkinEngine* skin_engine = nullptr;  // nullptr: the system's look
+  bool quit_when_closed = true;       // post WM_QUIT when the window is destroyed (off for tests)
+};
+
+class Program {
+ public:
+  explicit Program(ProgramEnvironment environment);
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  // Creates the window and its panels and runs the start-up sequence; false when the window could
+  // not be created.
+  bool Start();
+
+  MainWindow& window() { return *window_; }
+  const SettingsFile& settings() const { return settings_; }
+  Tooltips& tooltips() { return tooltips_; }
+  TagTreePanel& tag_tree() { return *tag_tree_; }
+  DatabasePanel& database() { return *database_; }
+  ResultListPanel& results() { return *results_; }
+  SearchPanel& search() { return *search_; }
+  TaggingPanel& tagging() { return *tagging_; }
+  const TagSource& tag_source() const { return *tag_source_; }
+
+ private:
+  void BuildPanels();
+
+  ProgramEnvironment environment_;
+  SettingsFile settings_;
+  SystemLook system_look_;
+  Tooltips tooltips_;
+  std::unique_ptr<TagTreePanel> tag_tree_;
+  std::unique_ptr<TagSource> tag_source_;
+  std::unique_ptr<DatabasePanel> database_;
+  std::unique_ptr<SkinPanel> skin_;
+  std::unique_ptr<ResultListPanel> results_;
+  std::unique_ptr<SearchPanel> search_;
+  std::unique_ptr<TaggingPanel> tagging_;
+  // Last, so the window goes before the panels it calls into.
+  std::unique_ptr<MainWindow> window_;
+};
+
+}  // namespace vellumark::app
