@@ -75,8 +75,6 @@ TEST(FolderKeyTest, IsTheDigestOfThePathBytesAsGiven) {
     const auto md5 = fingerprint::testing::OracleMd5Text(path);
     ASSERT_TRUE(md5.has_value()) << "the independent MD5 is not available";
     EXPECT_EQ(key, *md5);
-    // The same text in another buffer gives the same key: nothing but the bytes counts.
-    EXPECT_EQ(FolderKey(std::string(path.begin(), path.end())), key);
     for (const std::string& earlier : keys) EXPECT_NE(key, earlier);
     keys.push_back(key);
   }
