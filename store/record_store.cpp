@@ -165,6 +165,22 @@ std::string RecordStore::ReadText(std::string_view field) const {
   return t == nullptr ? std::string() : std::move(*t);
 }
 
+std::string_view RecordStore::ReadTextView(std::string_view field) const {
+  if (current_ == nullptr) {
+    last_status_ = Status::kNoCurrentTable;
+    return {};
+  }
+  const Schema& schema = current_->schema();
+  int index = schema.IndexOf(field);
+  const std::uint8_t* record = current_->CurrentRecord();
+  if (index < 0 || record == nullptr) {
+    last_status_ = Status::kNotFound;
+    return {};
+  }
+  last_status_ = Status::kOk;
+  return schema.TextAt(record, index);
+}
+
 int RecordStore::FieldCount() const { return current_ == nullptr ? 0 : current_->schema().size(); }
 
 std::string RecordStore::FieldName(int position) const {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/schemas.h"
@@ -200,6 +201,42 @@ TEST_F(RecordStoreTest, TextsAreStoredWholeWhateverTheirDeclaredLength) {
   ASSERT_TRUE(store_.Add(FileTagRow(std::string(40, 'h'), long_path, tag_with_zero)));
   EXPECT_EQ(ReopenedRows(kFilePath),
             (std::vector<Row>{FileTagRow(std::string(40, 'h'), long_path, tag_with_zero)}));
+}
+
+TEST_F(RecordStoreTest, ReadTextViewGivesReadTextsBytesWithoutACopy) {
+  OpenBoth();
+  AddTags({{-1, 0, "a"}});
+  ASSERT_TRUE(store_.Select(kFileTagTableName));
+  std::string tag_with_zero("x\0y+", 4);
+  ASSERT_TRUE(store_.Add(FileTagRow("h1", "p1", tag_with_zero)));
+  ASSERT_TRUE(store_.Add(FileTagRow("h2", "p2", "")));
+  ASSERT_TRUE(store_.GoFirst());
+  for (const char* field : {kHashField, kPathField, kTagsField}) {
+    EXPECT_EQ(store_.ReadTextView(field), store_.ReadText(field)) << field;
+  }
+  EXPECT_EQ(store_.ReadTextView(kTagsField), tag_with_zero);
+  EXPECT_EQ(store_.last_status(), Status::kOk);
+
+  // Moving on, switching tables and reading there leave the first view as it was.
+  std::string_view first_tags = store_.ReadTextView(kTagsField);
+  ASSERT_TRUE(store_.Skip());
+  EXPECT_EQ(store_.ReadTextView(kTagsField), "");
+  EXPECT_EQ(store_.ReadTextView(kPathField), "p2");
+  ASSERT_TRUE(store_.Select(kTagTableName));
+  ASSERT_TRUE(store_.GoFirst());
+  EXPECT_EQ(store_.ReadTextView(kTagTextField), "a");
+  EXPECT_EQ(store_.ReadTextView(kOwnIdField), "");  // an integer field, as ReadText
+  EXPECT_EQ(store_.ReadTextView("nosuch"), "");
+  EXPECT_EQ(store_.last_status(), Status::kNotFound);
+  EXPECT_EQ(first_tags, tag_with_zero);
+
+  ASSERT_TRUE(store_.Select(kFileTagTableName));
+  EXPECT_FALSE(store_.Skip());  // past the last record: no current record
+  EXPECT_EQ(store_.ReadTextView(kTagsField), "");
+  EXPECT_EQ(store_.last_status(), Status::kNotFound);
+  EXPECT_FALSE(store_.Select("nosuch"));
+  EXPECT_EQ(store_.ReadTextView(kTagsField), "");
+  EXPECT_EQ(store_.last_status(), Status::kNoCurrentTable);
 }
 
 // After a failed selection no table is current: reads are empty, finds fail and every change

@@ -1,0 +1,27 @@
+#pragma once
+// The tag-match test of the search (spec Part 4.1): does a record's tag list text contain every
+// search tag?
+//
+// Texts are code page 936 bytes. A byte with its high bit set is the lead byte of a double-byte
+// character and is taken together with the byte after it, whatever that byte is; any other byte is
+// a character of its own. A tag is looked for byte for byte (so Latin letters are matched
+// case-sensitively) at every character boundary of the text, and only there: a match never begins
+// on the second byte of a double-byte character. It may end anywhere, even inside a character.
+// "+" is an ordinary character, and a tag is found inside a longer tag that contains it.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vellumark::search {
+
+// True when `tag` occurs in `text` starting on a character boundary. An empty text contains
+// nothing, not even the empty tag; the empty tag is found in every other text.
+bool ContainsTag(std::string_view text, std::string_view tag);
+
+// True when `tag_list_text` contains every search tag (ContainsTag), in any order. The tags are
+// tried in their order and the test stops at the first one that is missing. An empty text never
+// matches; no search tags at all match every other text.
+bool MatchesAllTags(std::string_view tag_list_text, std::span<const std::string> search_tags);
+
+}  // namespace vellumark::search

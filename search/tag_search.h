@@ -1,0 +1,23 @@
+#pragma once
+// The table part of the search by tags (spec Part 4.1, steps 5 and 6): the paths of all file-tag
+// records whose tag list text contains every search tag.
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "store/record_store.h"
+
+namespace vellumark::search {
+
+// Selects `filetag`, goes to its first record, reads the record count n once and, n times, reads
+// 标签, applies the tag-match test (MatchesAllTags), reads 路径 on a match and skips forward.
+// Gives the matching paths in table order, a path twice when two records hold it. When `filetag`
+// cannot be selected, no table is current afterwards and the result is empty. The table's current
+// record is left where the scan ended.
+//
+// The caller refuses an empty list of search tags with its message before calling (step 4);
+// given none, every record with a non-empty tag list text matches, as the test says.
+std::vector<std::string> SearchByTags(store::RecordStore& store, std::span<const std::string> search_tags);
+
+}  // namespace vellumark::search

@@ -1,0 +1,106 @@
+#include "search/tag_match.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "search/tests/cp936_words.h"
+
+namespace vellumark::search {
+namespace {
+
+struct ContainsCase {
+  const char* name;
+  std::string text;
+  std::string tag;
+  bool expected;
+};
+
+void PrintTo(const ContainsCase& c, std::ostream* out) { *out << c.name; }
+
+class ContainsTagTest : public testing::TestWithParam<ContainsCase> {};
+
+TEST_P(ContainsTagTest, FindsTheTagOnlyAtCharacterBoundaries) {
+  const ContainsCase& c = GetParam();
+  EXPECT_EQ(ContainsTag(c.text, c.tag), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ContainsTagTest,
+    testing::Values(
+        ContainsCase{"whole_tag", BAOGAO "+", BAOGAO, true},
+        ContainsCase{"second_of_two_tags", GONGZUO "+" BAOGAO "+", BAOGAO, true},
+        ContainsCase{"inside_a_longer_tag", NIANDU_BAOGAO "+", BAOGAO, true},
+        ContainsCase{"absent", GONGZUO "+" ZHAOPIAN "+", BAOGAO, false},
+        // The bytes of 缺 stand in 年度报告 across 度 and 报, the bytes of 掌 in 照片 across 照 and
+        // 片: a match there would begin on a second byte.
+        ContainsCase{"straddling_two_characters", NIANDU_BAOGAO "+", QUE, false},
+        ContainsCase{"straddling_inside_one_tag", ZHAOPIAN "+", ZHANG, false},
+        ContainsCase{"straddling_then_real", ZHAOPIAN "+" ZHANG "+", ZHANG, true},
+        // 闭照: the bytes of 照 first appear from the second byte of 闭, then one byte later at the
+        // real 照. The search must go on from the very next boundary, not skip past the false hit.
+        ContainsCase{"false_hit_then_real_one_byte_later", BI ZHAO "+", ZHAO, true},
+        ContainsCase{"latin_second_byte_not_a_letter", SHANG "+", "A", false},
+        ContainsCase{"latin_after_the_character", SHANG "A+", "A", true},
+        ContainsCase{"latin_case_sensitive", "ABC+", "abc", false},
+        ContainsCase{"latin_case_sensitive_other_way", "abc+", "ABC", false},
+        ContainsCase{"latin_same_case", "xabc+", "abc", true},
+        ContainsCase{"plus_in_tag", GONGZUO "+" BAOGAO "+", "+" BAOGAO, true},
+        ContainsCase{"across_the_separator", GONGZUO "+" BAOGAO "+", "\xD7\xF7+\xB1\xA8", true},  // 作+报
+        ContainsCase{"lone_plus", GONGZUO "+", "+", true},
+        ContainsCase{"two_pluses_need_an_empty_tag", GONGZUO "+", "++", false},
+        ContainsCase{"two_pluses_after_an_empty_tag", "a++", "++", true},
+        ContainsCase{"empty_tag_in_text", GONGZUO "+", "", true},
+        ContainsCase{"empty_tag_in_lone_plus", "+", "", true},
+        ContainsCase{"empty_tag_in_empty_text", "", "", false},
+        ContainsCase{"tag_in_empty_text", "", BAOGAO, false},
+        ContainsCase{"tag_longer_than_text", "\xB1\xA8", BAOGAO, false},
+        // A match may end inside a character: 报 and the first byte of 告.
+        ContainsCase{"match_ending_on_a_first_byte", BAOGAO "+", "\xB1\xA8\xB8", true},
+        // A text cut after a first byte: the lone byte is a character boundary of its own, and
+        // nothing is read past the end.
+        ContainsCase{"truncated_first_byte_found", "ab\xB1", "\xB1", true},
+        ContainsCase{"truncated_first_byte_after_character", "\xB1\xA8\xB1", "\xB1\xA8\xB1", true},
+        ContainsCase{"truncated_first_byte_as_second_byte", "\xB1\xA8\xB1", "\xA8\xB1", false},
+        ContainsCase{"truncated_first_byte_tag_runs_past_end", "+\xB1", "\xB1\xA8", false}),
+    [](const testing::TestParamInfo<ContainsCase>& info) { return std::string(info.param.name); });
+
+struct AllCase {
+  const char* name;
+  std::string text;
+  std::vector<std::string> tags;
+  bool expected;
+};
+
+void PrintTo(const AllCase& c, std::ostream* out) { *out << c.name; }
+
+class MatchesAllTagsTest : public testing::TestWithParam<AllCase> {};
+
+TEST_P(MatchesAllTagsTest, EveryTagRequiredInAnyOrder) {
+  const AllCase& c = GetParam();
+  EXPECT_EQ(MatchesAllTags(c.text, c.tags), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MatchesAllTagsTest,
+    testing::Values(AllCase{"one_of_one", GONGZUO "+", {GONGZUO}, true},
+                    AllCase{"both_in_order", GONGZUO "+" BAOGAO "+", {GONGZUO, BAOGAO}, true},
+                    AllCase{"both_other_order", BAOGAO "+" GONGZUO "+", {GONGZUO, BAOGAO}, true},
+                    AllCase{"only_first", GONGZUO "+", {GONGZUO, BAOGAO}, false},
+                    AllCase{"only_second", BAOGAO "+", {GONGZUO, BAOGAO}, false},
+                    AllCase{"inside_a_longer_tag", ZHAOPIAN "+" NIANDU_BAOGAO "+", {BAOGAO, ZHAOPIAN}, true},
+                    // A ticked parent does not bring its sub-tags: a file with only 报告 lacks 工作.
+                    AllCase{"parent_not_implied", BAOGAO "+", {GONGZUO}, false},
+                    AllCase{"straddle_is_a_miss", NIANDU_BAOGAO "+", {BAOGAO, QUE}, false},
+                    AllCase{"same_tag_twice", GONGZUO "+", {GONGZUO, GONGZUO}, true},
+                    AllCase{"latin_case", "ABC+", {"ABC", "abc"}, false},
+                    AllCase{"empty_tag_and_a_tag", GONGZUO "+", {"", GONGZUO}, true},
+                    AllCase{"empty_tag_in_empty_text", "", {""}, false},
+                    AllCase{"no_tags_non_empty_text", GONGZUO "+", {}, true},
+                    AllCase{"no_tags_empty_text", "", {}, false}),
+    [](const testing::TestParamInfo<AllCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vellumark::search
