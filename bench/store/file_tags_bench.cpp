@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/stopwatch.h"
-#include "file_tag_records.h"
+#include "synthetic_records.h"
 #include "store/file_tag_records.h"
 #include "store/platform/file_system.h"
 #include "store/record_store.h"

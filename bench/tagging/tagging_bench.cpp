@@ -1,6 +1,7 @@
 // Tagging and searching in the real window under Wine, with `filetag` already large:
 //  - one click gives two tags to 1,000 selected files of 1 to 99,999 bytes; the time runs from the
-//    confirmation to the final message, and is split into the fingerprints alone and the rest;
+//    confirmation to the final message; beside it, the same work done again in its two parts: the
+//    files' fingerprints alone, and the assignment of the records alone (one batch);
 //  - one click searches all records for a tag that 100,000 of them carry; the time runs from the
 //    click to the final message, with every match listed.
 //
@@ -20,6 +21,7 @@
 
 #include "common/stopwatch.h"
 #include "fingerprint/fingerprint.h"
+#include "store/file_tag_records.h"
 #include "store/memory_tag_tree.h"
 #include "store/record_store.h"
 #include "store/schemas.h"
@@ -171,7 +173,7 @@ int main(int argc, char** argv) {
   program.tag_tree().view().SetChecked(0, true);
   program.tag_tree().view().SetChecked(1, true);
 
-  std::vector<double> assign, fingerprints;
+  std::vector<double> assign, fingerprints, records_alone;
   for (int run = 0; run < runs; ++run) {
     SendMessageW(list, LB_SELITEMRANGEEX, 0, static_cast<LPARAM>(SendMessageW(list, LB_GETCOUNT, 0, 0) - 1));
     dialogs.Clear();
@@ -179,17 +181,24 @@ int main(int argc, char** argv) {
     Pump();
     if (dialogs.texts.size() != 2) Fail("the assignment asked something unexpected");
     assign.push_back(Between(dialogs.left[0], dialogs.entered[1]));
-    // The same files' fingerprints alone, as warm in the cache as during the click.
+    // The same work in its two parts, the files as warm in the cache as during the click.
+    std::vector<store::TagTarget> targets;
     bench::Stopwatch alone;
     for (const auto& file : files) {
-      if (fingerprint::FileFingerprint(app::To936(file.wstring()).value()).empty()) Fail("unreadable file");
+      std::string path = app::To936(file.wstring()).value();
+      std::string key = fingerprint::FileFingerprint(path);
+      if (key.empty()) Fail("unreadable file");
+      targets.push_back({std::move(key), std::move(path)});
     }
     fingerprints.push_back(alone.Seconds());
+    alone.Restart();
+    if (store::AssignTags(store, targets, "工作+报告+") != store::Status::kOk) Fail("assignment failed");
+    records_alone.push_back(alone.Seconds());
   }
   for (int run = 0; run < runs; ++run) {
-    std::printf("assign %d files, run %d: %.3f s from confirmation to message; fingerprints alone %.3f s; "
-                "the rest (store and window) %.3f s\n",
-                file_count, run + 1, assign[run], fingerprints[run], assign[run] - fingerprints[run]);
+    std::printf("assign %d files, run %d: %.3f s from confirmation to message; apart: fingerprints %.3f s, "
+                "records %.3f s\n",
+                file_count, run + 1, assign[run], fingerprints[run], records_alone[run]);
   }
 
   program.tag_tree().view().SetChecked(0, false);

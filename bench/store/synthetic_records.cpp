@@ -1,4 +1,4 @@
-#include "file_tag_records.h"
+#include "synthetic_records.h"
 
 #include <array>
 #include <cstdio>
