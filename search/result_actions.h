@@ -11,7 +11,7 @@ namespace vellumark::search {
 
 struct DeleteOutcome {
   store::Status status = store::Status::kOk;  // anything else: nothing was deleted
-  int deleted = 0;                           // records removed
+  int deleted = 0;                            // records removed
 };
 
 // Selects `filetag` and, for each path in order, deletes the first record whose `路径` equals it

@@ -76,12 +76,12 @@ TEST_F(ResultActionsTest, SelectingAnItemShowsItsWholePathAsTheListsTip) {
 
 struct OpenCase {
   const char* name;
-  const char* item;       // under the test folder; "" for an item without any backslash
-  const char* make;       // "file", "folder" or "" for nothing on disk
-  DWORD attributes;       // set on a folder after making it
+  const char* item;  // under the test folder; "" for an item without any backslash
+  const char* make;  // "file", "folder" or "" for nothing on disk
+  DWORD attributes;  // set on a folder after making it
   bool selected;
-  const char* opened;     // double-click: what the shell opens (under the test folder), or nullptr
-  const char* folder;     // open-folder: what the shell opens (under the test folder), or nullptr
+  const char* opened;  // double-click: what the shell opens (under the test folder), or nullptr
+  const char* folder;  // open-folder: what the shell opens (under the test folder), or nullptr
 };
 
 void PrintTo(const OpenCase& c, std::ostream* out) { *out << c.name; }
@@ -115,15 +115,16 @@ TEST_P(OpenTest, OpensTheSelectedResultOrItsFolder) {
 // with the trailing backslash.
 INSTANTIATE_TEST_SUITE_P(
     Cases, OpenTest,
-    ::testing::Values(
-        OpenCase{"File", "data\\report.doc", "file", 0, true, "data\\report.doc", "data\\"},
-        OpenCase{"Folder", "data\\sub", "folder", 0, true, "data\\sub", "data\\sub"},
-        OpenCase{"ReadOnlyFolder", "data\\ro", "folder", FILE_ATTRIBUTE_READONLY, true, "data\\ro", "data\\ro"},
-        OpenCase{"HiddenFolder", "data\\hid", "folder", FILE_ATTRIBUTE_HIDDEN, true, "data\\hid", "data\\hid"},
-        OpenCase{"DeletedFile", "data\\gone.doc", "", 0, true, nullptr, "data\\"},
-        OpenCase{"NoSelection", "data\\report.doc", "file", 0, false, nullptr, nullptr},
-        OpenCase{"NoBackslash", "", "", 0, true, nullptr, nullptr},
-        OpenCase{"ChineseFolder", "资料\\说明", "folder", 0, true, "资料\\说明", "资料\\说明"}),
+    ::testing::Values(OpenCase{"File", "data\\report.doc", "file", 0, true, "data\\report.doc", "data\\"},
+                      OpenCase{"Folder", "data\\sub", "folder", 0, true, "data\\sub", "data\\sub"},
+                      OpenCase{"ReadOnlyFolder", "data\\ro", "folder", FILE_ATTRIBUTE_READONLY, true,
+                               "data\\ro", "data\\ro"},
+                      OpenCase{"HiddenFolder", "data\\hid", "folder", FILE_ATTRIBUTE_HIDDEN, true,
+                               "data\\hid", "data\\hid"},
+                      OpenCase{"DeletedFile", "data\\gone.doc", "", 0, true, nullptr, "data\\"},
+                      OpenCase{"NoSelection", "data\\report.doc", "file", 0, false, nullptr, nullptr},
+                      OpenCase{"NoBackslash", "", "", 0, true, nullptr, nullptr},
+                      OpenCase{"ChineseFolder", "资料\\说明", "folder", 0, true, "资料\\说明", "资料\\说明"}),
     [](const ::testing::TestParamInfo<OpenCase>& info) { return std::string(info.param.name); });
 
 // A name whose last character ends in the backslash's byte is no folder boundary; the folder test
@@ -163,7 +164,7 @@ struct DeleteCase {
   const char* name;
   std::vector<int> ticked;
   int selected;
-  std::optional<Answer> answer;  // to the confirmation, when one comes
+  std::optional<Answer> answer;   // to the confirmation, when one comes
   std::vector<int> records_left;  // indices into the records made
   std::vector<int> items_left;    // indices into the items made
   int selected_after;             // index into the items left, -1 for none
@@ -183,9 +184,9 @@ TEST_P(DeleteTest, ForgetsTheTickedResultsRecordsAndItems) {
     if (item != PathOf("f")) MakeFile(item, "content");
   }
   MakeFile(PathOf("f\\in.txt"), "inside");
-  const std::vector<Row> records = {{"ha", items[0], "x+"},  {"hb", items[1], "x+"}, {"hb2", items[1], "y+"},
-                                    {"hc", items[2], "x+"},  {"kf", items[4], "f+"},
-                                    {"hi", PathOf("f\\in.txt"), "i+"}};
+  const std::vector<Row> records = {{"ha", items[0], "x+"},  {"hb", items[1], "x+"},
+                                    {"hb2", items[1], "y+"}, {"hc", items[2], "x+"},
+                                    {"kf", items[4], "f+"},  {"hi", PathOf("f\\in.txt"), "i+"}};
   AddRecords(records);
   Fill(items, c.ticked, c.selected);
   // The summary timer may have left the tag table current; the action must not care.

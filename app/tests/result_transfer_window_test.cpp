@@ -60,9 +60,10 @@ TEST_F(TransferTest, FailedCopiesAreCountedAndNamed) {
   Fill({sources_[0], sources_[1], folder, sources_[2]}, {0, 1, 2, 3});
   dialogs_.Queue(Target());
   Choose(kCopyTickedTo);
-  EXPECT_EQ(AskedSince(), (Questions{{Kind::kPickFolder, kCopyPrompt},
-                                     {Kind::kMessage, "复制完毕，但有 2 个文件未能复制：\r\n" + sources_[1] +
-                                                          "\r\n" + folder}}));
+  EXPECT_EQ(
+      AskedSince(),
+      (Questions{{Kind::kPickFolder, kCopyPrompt},
+                 {Kind::kMessage, "复制完毕，但有 2 个文件未能复制：\r\n" + sources_[1] + "\r\n" + folder}}));
   EXPECT_EQ(At(InTarget("z.txt")), "z.txt") << "a failure does not stop the copy";
 }
 
@@ -86,7 +87,8 @@ TEST_F(TransferTest, NothingTickedOrDialogCancelledDoesNothing) {
   for (const MenuCommand command : {kCopyTickedTo, kMoveTickedTo}) {
     Fill(sources_, {}, 0);
     Choose(command);
-    EXPECT_EQ(AskedSince(), (Questions{{Kind::kMessage, "请至少选择一个文件！"}})) << "no dialog without a tick";
+    EXPECT_EQ(AskedSince(), (Questions{{Kind::kMessage, "请至少选择一个文件！"}}))
+        << "no dialog without a tick";
     Fill(sources_, {0, 1, 2}, 0);
     dialogs_.Queue(ScriptedDialogs::Cancel{});
     Choose(command);

@@ -28,9 +28,9 @@ int ResultList::Focused() const {
   return static_cast<int>(SendMessageW(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
 }
 
-void ResultList::SetState(int index, UINT state) {
+void ResultList::SetState(int index, UINT state, UINT mask) {
   LVITEMW item{};
-  item.stateMask = state;
+  item.stateMask = mask;
   item.state = state;
   SendMessageW(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
 }
@@ -102,13 +102,14 @@ void ResultList::RemoveTicked() {
   paths_.resize(kept);
   ticks_.resize(kept);
   // A virtual list keeps its selection and focus by index, which the removal has shifted: drop
-  // them, then put them back where their items now are.
-  LVITEMW none{};
-  none.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-  SendMessageW(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+  // them, then put them back where their items now are. Only the items that hold them are named:
+  // some controls visit every row for a change to all of them.
+  for (const int index : {selected, focused}) {
+    if (index >= 0) SetState(index, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  }
   Resize();
-  if (new_focused >= 0) SetState(new_focused, LVIS_FOCUSED);
-  if (new_selected >= 0) SetState(new_selected, LVIS_SELECTED);
+  if (new_focused >= 0) SetState(new_focused, LVIS_FOCUSED, LVIS_FOCUSED);
+  if (new_selected >= 0) SetState(new_selected, LVIS_SELECTED, LVIS_SELECTED);
 }
 
 void ResultList::Toggle(int index) { SetTicked(index, !Ticked(index)); }

@@ -45,7 +45,7 @@ class ResultList {
   void Resize();
   void Toggle(int index);
   int Focused() const;
-  void SetState(int index, UINT state);
+  void SetState(int index, UINT state, UINT mask);
 
   HWND list_;
   std::vector<std::string> paths_;

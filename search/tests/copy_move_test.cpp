@@ -2,6 +2,8 @@
 // records follow their files, and that a power cut never leaves more than one moved file whose
 // record names its old place.
 
+#include "search/copy_move.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "search/copy_move.h"
 #include "search/tests/fake_file_operations.h"
 #include "store/record_store.h"
 #include "store/schemas.h"
@@ -63,10 +64,10 @@ TEST(CopyIntoTest, ReplacesGoesOnPastFailuresAndNamesThem) {
   files.AddFolder("D:\\b");
   files.AddFile("D:\\b\\two.txt", "old");
   files.Refuse("D:\\b\\three.txt");
-  const Paths failed = CopyInto(files,
-                                Paths{"C:\\a\\one.txt", "C:\\a\\gone.txt", "C:\\a\\two.txt", "C:\\a\\folder",
-                                      "C:\\a\\three.txt"},
-                                "D:\\b");
+  const Paths failed = CopyInto(
+      files,
+      Paths{"C:\\a\\one.txt", "C:\\a\\gone.txt", "C:\\a\\two.txt", "C:\\a\\folder", "C:\\a\\three.txt"},
+      "D:\\b");
   EXPECT_EQ(failed, (Paths{"C:\\a\\gone.txt", "C:\\a\\folder", "C:\\a\\three.txt"}));
   EXPECT_EQ(At(files, "D:\\b\\one.txt"), "1");
   EXPECT_EQ(At(files, "D:\\b\\two.txt"), "2") << "replaced without a question";
@@ -83,10 +84,12 @@ TEST(CopyIntoTest, DriveRootTargetKeepsBothBackslashes) {
 
 TEST(CopyReportTest, SaysDoneOrCountsAndNamesTheFailuresShortened) {
   EXPECT_EQ(CopyReport({}), "复制完毕！");
-  EXPECT_EQ(CopyReport(Paths{"C:\\a.txt", "C:\\b.txt"}), "复制完毕，但有 2 个文件未能复制：\r\nC:\\a.txt\r\nC:\\b.txt");
+  EXPECT_EQ(CopyReport(Paths{"C:\\a.txt", "C:\\b.txt"}),
+            "复制完毕，但有 2 个文件未能复制：\r\nC:\\a.txt\r\nC:\\b.txt");
   Paths many;
   for (int i = 0; i < 13; ++i) many.push_back("C:\\f" + std::to_string(i));
-  EXPECT_EQ(CopyReport(many, 3), "复制完毕，但有 13 个文件未能复制：\r\nC:\\f0\r\nC:\\f1\r\nC:\\f2\r\n……另有 10 个未列出。");
+  EXPECT_EQ(CopyReport(many, 3),
+            "复制完毕，但有 13 个文件未能复制：\r\nC:\\f0\r\nC:\\f1\r\nC:\\f2\r\n……另有 10 个未列出。");
 }
 
 class MoveIntoTest : public ::testing::Test {
@@ -143,27 +146,30 @@ TEST_P(MoveCasesTest, MovesUntilTheFirstFailureAndRecordsFollow) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, MoveCasesTest,
     ::testing::Values(
-        MoveCase{"All",
-                 {},
-                 {"C:\\a\\x.txt", "C:\\a\\y.txt", "C:\\a\\z.txt"},
-                 "D:\\b",
-                 {"D:\\b\\x.txt", "D:\\b\\y.txt", "D:\\b\\z.txt"},
-                 MoveStop::kNone,
-                 {{"hx", "D:\\b\\x.txt", "x+"}, {"hy", "D:\\b\\y.txt", "y+"}, {"hy2", "C:\\a\\y.txt", "y2+"}}},
-        MoveCase{"SecondClashes",
-                 {"D:\\b\\y.txt"},
-                 {"C:\\a\\x.txt", "C:\\a\\y.txt", "C:\\a\\z.txt"},
-                 "D:\\b",
-                 {"D:\\b\\x.txt"},
-                 MoveStop::kMoveFailed,
-                 {{"hx", "D:\\b\\x.txt", "x+"}, {"hy", "C:\\a\\y.txt", "y+"}, {"hy2", "C:\\a\\y.txt", "y2+"}}},
-        MoveCase{"SameNameTwice",
-                 {},
-                 {"C:\\a\\x.txt", "C:\\a\\x.txt"},
-                 "D:\\b",
-                 {"D:\\b\\x.txt"},
-                 MoveStop::kMoveFailed,
-                 {{"hx", "D:\\b\\x.txt", "x+"}, {"hy", "C:\\a\\y.txt", "y+"}, {"hy2", "C:\\a\\y.txt", "y2+"}}},
+        MoveCase{
+            "All",
+            {},
+            {"C:\\a\\x.txt", "C:\\a\\y.txt", "C:\\a\\z.txt"},
+            "D:\\b",
+            {"D:\\b\\x.txt", "D:\\b\\y.txt", "D:\\b\\z.txt"},
+            MoveStop::kNone,
+            {{"hx", "D:\\b\\x.txt", "x+"}, {"hy", "D:\\b\\y.txt", "y+"}, {"hy2", "C:\\a\\y.txt", "y2+"}}},
+        MoveCase{
+            "SecondClashes",
+            {"D:\\b\\y.txt"},
+            {"C:\\a\\x.txt", "C:\\a\\y.txt", "C:\\a\\z.txt"},
+            "D:\\b",
+            {"D:\\b\\x.txt"},
+            MoveStop::kMoveFailed,
+            {{"hx", "D:\\b\\x.txt", "x+"}, {"hy", "C:\\a\\y.txt", "y+"}, {"hy2", "C:\\a\\y.txt", "y2+"}}},
+        MoveCase{
+            "SameNameTwice",
+            {},
+            {"C:\\a\\x.txt", "C:\\a\\x.txt"},
+            "D:\\b",
+            {"D:\\b\\x.txt"},
+            MoveStop::kMoveFailed,
+            {{"hx", "D:\\b\\x.txt", "x+"}, {"hy", "C:\\a\\y.txt", "y+"}, {"hy2", "C:\\a\\y.txt", "y2+"}}},
         MoveCase{"MissingSource",
                  {},
                  {"C:\\a\\gone.txt", "C:\\a\\x.txt"},
@@ -171,13 +177,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  MoveStop::kMoveFailed,
                  kRowsBefore},
-        MoveCase{"DriveRoot",
-                 {},
-                 {"C:\\a\\x.txt"},
-                 "D:\\",
-                 {"D:\\\\x.txt"},
-                 MoveStop::kNone,
-                 {{"hx", "D:\\\\x.txt", "x+"}, {"hy", "C:\\a\\y.txt", "y+"}, {"hy2", "C:\\a\\y.txt", "y2+"}}}),
+        MoveCase{
+            "DriveRoot",
+            {},
+            {"C:\\a\\x.txt"},
+            "D:\\",
+            {"D:\\\\x.txt"},
+            MoveStop::kNone,
+            {{"hx", "D:\\\\x.txt", "x+"}, {"hy", "C:\\a\\y.txt", "y+"}, {"hy2", "C:\\a\\y.txt", "y2+"}}}),
     [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MoveIntoTest, FolderTakesItsContentsAlongAndOnlyItsOwnRecordChanges) {
@@ -205,14 +212,16 @@ TEST_F(MoveIntoTest, RecordThatCannotChangeSendsItsFileBack) {
       if (from == "C:\\a\\y.txt") fs.FailCalls(0, 1);  // the write of y's record
       return can_go_back || !from.starts_with("D:");
     };
-    const MoveOutcome outcome = MoveInto(files, *store, Paths{"C:\\a\\x.txt", "C:\\a\\y.txt", "C:\\a\\z.txt"}, "D:\\b");
+    const MoveOutcome outcome =
+        MoveInto(files, *store, Paths{"C:\\a\\x.txt", "C:\\a\\y.txt", "C:\\a\\z.txt"}, "D:\\b");
     EXPECT_EQ(outcome.stop, MoveStop::kRecordFailed);
     EXPECT_EQ(outcome.rolled_back, can_go_back);
     EXPECT_EQ(outcome.record_status, Status::kIoError);
     EXPECT_EQ(outcome.moved, can_go_back ? Paths{"D:\\b\\x.txt"} : (Paths{"D:\\b\\x.txt", "D:\\b\\y.txt"}));
     EXPECT_EQ(At(files, can_go_back ? "C:\\a\\y.txt" : "D:\\b\\y.txt"), "y");
     EXPECT_EQ(At(files, "C:\\a\\z.txt"), "z") << "nothing after it is tried";
-    EXPECT_EQ(Rows(*store), (std::vector<Row>{{"hx", "D:\\b\\x.txt", "x+"}, {"hy", "C:\\a\\y.txt", "y+"},
+    EXPECT_EQ(Rows(*store), (std::vector<Row>{{"hx", "D:\\b\\x.txt", "x+"},
+                                              {"hy", "C:\\a\\y.txt", "y+"},
                                               {"hy2", "C:\\a\\y.txt", "y2+"}}));
   }
 }

@@ -28,7 +28,9 @@ bool FakeFileOperations::MoveNoReplace(std::string_view from, std::string_view t
   if (before_move && !before_move(from, to)) return false;
   const std::string old_path(from);
   const std::string new_path(to);
-  if (!entries_.contains(old_path) || entries_.contains(new_path) || refused_.contains(new_path)) return false;
+  if (!entries_.contains(old_path) || entries_.contains(new_path) || refused_.contains(new_path)) {
+    return false;
+  }
   // A folder takes everything below it along.
   std::vector<std::string> moving;
   for (const auto& [path, entry] : entries_) {

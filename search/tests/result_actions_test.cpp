@@ -2,6 +2,8 @@
 // and purging once per path as the table's plain operations would; one batch for the whole action;
 // nothing changed when the store fails.
 
+#include "search/result_actions.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "search/result_actions.h"
 #include "store/record_store.h"
 #include "store/schemas.h"
 #include "store/tests/memory_file_system.h"
@@ -72,7 +73,8 @@ TEST(DeleteRecordsByPathTest, LeavesWhatDeletingAndPurgingPathByPathLeaves) {
       rows.push_back({std::to_string(rows.size()), "C:\\p" + std::to_string(rng() % 6), std::string("x+")});
     }
     std::vector<std::string> paths;
-    for (int i = static_cast<int>(rng() % 10); i > 0; --i) paths.push_back("C:\\p" + std::to_string(rng() % 8));
+    for (int i = static_cast<int>(rng() % 10); i > 0; --i)
+      paths.push_back("C:\\p" + std::to_string(rng() % 8));
 
     MemoryFileSystem expected_fs, actual_fs;
     auto expected = OpenWith(expected_fs, rows);
@@ -89,8 +91,11 @@ TEST(DeleteRecordsByPathTest, LeavesWhatDeletingAndPurgingPathByPathLeaves) {
 }
 
 TEST(DeleteRecordsByPathTest, IsOneBatchWhereverThePowerGoes) {
-  const std::vector<Row> rows = {{"h0", "C:\\a", "x+"}, {"h1", "C:\\b", "x+"}, {"h2", "C:\\a", "x+"},
-                                 {"h3", "C:\\c", "x+"}, {"h4", "C:\\d", "x+"}};
+  const std::vector<Row> rows = {{"h0", "C:\\a", "x+"},
+                                 {"h1", "C:\\b", "x+"},
+                                 {"h2", "C:\\a", "x+"},
+                                 {"h3", "C:\\c", "x+"},
+                                 {"h4", "C:\\d", "x+"}};
   const std::vector<std::string> paths = {"C:\\a", "C:\\c", "C:\\a", "C:\\d"};
   const std::vector<Row> after = {{"h1", "C:\\b", "x+"}};
   std::int64_t calls = 0;

@@ -1,12 +1,12 @@
 // Cutting result paths: the file-name part, the containing folder and the target path, on code page
 // 936 text whose double-byte characters may end in the backslash's byte.
 
+#include "search/result_paths.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
-
-#include "search/result_paths.h"
 
 namespace vellumark::search {
 namespace {
@@ -37,8 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PathCase{"File", "C:\\data\\report.doc", "report.doc", "C:\\data\\"},
                       PathCase{"FileAtRoot", "C:\\x.txt", "x.txt", "C:\\"},
                       PathCase{"EndsWithBackslash", "C:\\data\\", "", "C:\\data\\"},
-                      PathCase{"NoBackslash", "report.doc", "report.doc", ""},
-                      PathCase{"Empty", "", "", ""},
+                      PathCase{"NoBackslash", "report.doc", "report.doc", ""}, PathCase{"Empty", "", "", ""},
                       PathCase{"ChineseNames", "D:\\资料\\说明.txt", "说明.txt", "D:\\资料\\"},
                       PathCase{"TrailByteInFolder", "C:\\" TRAIL_5C "\\a.txt", "a.txt", "C:\\" TRAIL_5C "\\"},
                       PathCase{"TrailByteEndsName", "C:\\docs\\" TRAIL_5C, TRAIL_5C, "C:\\docs\\"},
