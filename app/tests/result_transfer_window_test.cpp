@@ -2,12 +2,16 @@
 // folder dialog scripted, and what the list, the file-tag table and the user are shown afterwards.
 
 #include <gtest/gtest.h>
+#include <shlobj.h>
 #include <windows.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/result_window_fixture.h"
+#include "win/win32_dialogs.h"
 
 namespace vellumark::app::testing_support {
 namespace {
@@ -202,6 +206,65 @@ TEST_F(TransferTest, DriveRootTargetKeepsTwoBackslashes) {
   EXPECT_EQ(Records().back(), (Row{"hr", target, "r+"}));
   EXPECT_EQ(At("C:\\" + name), "r");
   DeleteFileW(Wide936("C:\\" + name).c_str());
+}
+
+struct BrowseWindow {
+  DWORD process;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK FindBrowseDialog(HWND window, LPARAM lparam) {
+  auto* search = reinterpret_cast<BrowseWindow*>(lparam);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  wchar_t name[16] = {};
+  GetClassNameW(window, name, 16);
+  if (owner == search->process && std::wstring(name) == L"#32770" && IsWindowVisible(window)) {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK FindEdit(HWND child, LPARAM lparam) {
+  wchar_t name[16] = {};
+  GetClassNameW(child, name, 16);
+  if (std::wstring(name) == L"Edit" && IsWindowVisible(child)) {
+    *reinterpret_cast<HWND*>(lparam) = child;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// The system's folder dialog, as the copy and move use it: it has a box to type a path in, and the
+// folder chosen comes back as code page 936 text. (Wine's dialog reads no typed path, so the folder
+// is chosen as the dialog's own callers choose one.)
+TEST_F(TransferTest, FolderDialogOffersAnEditBoxAndReturnsTheChosenFolder) {
+  const std::string chosen = PathOf("目标");
+  MakeFolder(chosen);
+  const std::wstring wide = Wide936(chosen).wstring();
+  std::atomic<bool> had_edit{false};
+  std::thread user([&] {
+    BrowseWindow search{GetCurrentProcessId()};
+    for (int i = 0; i < 1000 && !search.found; ++i) {
+      Sleep(10);
+      EnumWindows(FindBrowseDialog, reinterpret_cast<LPARAM>(&search));
+    }
+    if (!search.found) return;
+    HWND edit = nullptr;
+    EnumChildWindows(search.found, FindEdit, reinterpret_cast<LPARAM>(&edit));
+    had_edit = edit != nullptr;
+    // The dialog fills its tree after it shows; choose until the edit box names the folder.
+    for (int i = 0; i < 100 && edit && WindowText(edit) != L"目标"; ++i) {
+      SendMessageW(search.found, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(wide.c_str()));
+      Sleep(50);
+    }
+    PostMessageW(search.found, WM_COMMAND, IDOK, 0);
+  });
+  const std::optional<std::string> picked = Win32Dialogs(window_->window()).PickFolder(kMovePrompt);
+  user.join();
+  EXPECT_TRUE(had_edit);
+  EXPECT_EQ(picked, chosen);
 }
 
 }  // namespace
