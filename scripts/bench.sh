@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds both builds in Release and runs every benchmark, printing each command before its figures.
-#   scripts/bench.sh [store|fingerprint|startup|tree|pbkdf2|filetags|tagging ...]   (default: all of them)
+#   scripts/bench.sh [store|fingerprint|startup|tree|pbkdf2|filetags|tagging|results ...]   (default: all of them)
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 bash "$VM_ROOT/scripts/setup.sh"
@@ -18,7 +18,7 @@ show() { echo "\$ $*"; "$@"; }
 on_display() { xvfb-run -a -s "-screen 0 1600x1000x24" "$@"; }
 
 suites=("$@")
-[ ${#suites[@]} -gt 0 ] || suites=(store fingerprint startup tree pbkdf2 filetags tagging)
+[ ${#suites[@]} -gt 0 ] || suites=(store fingerprint startup tree pbkdf2 filetags tagging results)
 for suite in "${suites[@]}"; do
   echo "== $suite"
   case $suite in
@@ -26,6 +26,7 @@ for suite in "${suites[@]}"; do
     fingerprint) show bash "$VM_ROOT/bench/fingerprint/run.sh" "$native" "$win32" 3 ;;
     startup) show on_display wine "$win32/bench/app/app_startup_bench.exe" 1000000 5 ;;
     tree) show on_display wine "$win32/bench/tree/tree_bench.exe" 10000 5 ;;
+    results) show on_display wine "$win32/bench/results/results_bench.exe" 1000000 1000 3 ;;
     pbkdf2)
       show "$native/bench/crypto/bench_pbkdf2"
       show wine "$win32/bench/crypto/bench_pbkdf2.exe" ;;

@@ -198,8 +198,7 @@ TEST_F(TaggingWindowTest, AssigningReplacesAndEqualContentSharesOneRecordUnderTh
   AddFile(L"c.txt", "other");
   Tick({0, 1});
   SelectFiles({L"a.txt", L"b.txt", L"c.txt"});
-  dialogs_.Queue(Answer::kOk);
-  dialogs_.Queue(Answer::kOk);
+  dialogs_.Queue(Answer::kOk);  // the confirmation; notices take no answer
   Click(按钮_添加文件标签);
   EXPECT_EQ(Asked(), (std::vector<std::string>{kConfirmFiles, kTagsAdded}));
   EXPECT_EQ(Records(), (std::vector<FileRecord>{{Md5Of("same"), PathOf("a.txt"), "工作+报告+"},
@@ -212,8 +211,7 @@ TEST_F(TaggingWindowTest, AssigningReplacesAndEqualContentSharesOneRecordUnderTh
   Tick({2});
   SelectFiles({L"b.txt"});
   dialogs_.ClearAsked();
-  dialogs_.Queue(Answer::kOk);
-  dialogs_.Queue(Answer::kOk);
+  dialogs_.Queue(Answer::kOk);  // the confirmation; notices take no answer
   Click(按钮_添加文件标签);
   EXPECT_EQ(Records(), (std::vector<FileRecord>{{Md5Of("same"), PathOf("a.txt"), "照片+"},
                                                 {Md5Of("other"), PathOf("c.txt"), "工作+报告+"}}));
@@ -227,8 +225,7 @@ TEST_F(TaggingWindowTest, RankingSelectionGivesTagsInTheOrderTheListReportsThem)
   ShowTab(1);
   Tick({1});  // the tree's ticks do not count on the ranking page
   SelectFiles({L"a.txt"});
-  dialogs_.Queue(Answer::kOk);
-  dialogs_.Queue(Answer::kOk);
+  dialogs_.Queue(Answer::kOk);  // the confirmation; notices take no answer
   Click(按钮_添加文件标签);
   EXPECT_EQ(Records(), (std::vector<FileRecord>{{Md5Of("alpha"), PathOf("a.txt"), "工作+报告+"}}));
 }
@@ -259,8 +256,7 @@ TEST_F(TaggingWindowTest, AnUnreadableFileIsNeverGivenTheSharedEmptyKey) {
   // Alone: the user is told which file, and nothing changes.
   SelectFiles({L"locked.txt"});
   EXPECT_EQ(BoxText(编辑框_标签列表), "");
-  dialogs_.Queue(Answer::kOk);
-  dialogs_.Queue(Answer::kOk);
+  dialogs_.Queue(Answer::kOk);  // the confirmation; notices take no answer
   Click(按钮_添加文件标签);
   ASSERT_EQ(dialogs_.asked().size(), 2u);
   EXPECT_EQ(dialogs_.asked()[1].message_kind, MessageKind::kError);
@@ -270,8 +266,7 @@ TEST_F(TaggingWindowTest, AnUnreadableFileIsNeverGivenTheSharedEmptyKey) {
   // In a selection: the readable ones are tagged and the closing message names the skipped one.
   dialogs_.ClearAsked();
   SelectFiles({L"a.txt", L"locked.txt", L"z.txt"});
-  dialogs_.Queue(Answer::kOk);
-  dialogs_.Queue(Answer::kOk);
+  dialogs_.Queue(Answer::kOk);  // the confirmation; notices take no answer
   Click(按钮_添加文件标签);
   ASSERT_EQ(dialogs_.asked().size(), 2u);
   EXPECT_EQ(dialogs_.asked()[1].text.rfind(kTagsAdded, 0), 0u) << dialogs_.asked()[1].text;
@@ -287,8 +282,7 @@ TEST_F(TaggingWindowTest, ASeveralFileSelectionShowsNoTags) {
   AddFile(L"b.txt", "beta");
   Tick({0});
   SelectFiles({L"a.txt", L"b.txt"});
-  dialogs_.Queue(Answer::kOk);
-  dialogs_.Queue(Answer::kOk);
+  dialogs_.Queue(Answer::kOk);  // the confirmation; notices take no answer
   Click(按钮_添加文件标签);
   ASSERT_EQ(Records().size(), 2u);
   SelectFiles({L"a.txt", L"b.txt"});
@@ -303,8 +297,7 @@ TEST_F(TaggingWindowTest, ANameWithoutACodePage936FormIsRefusedByName) {
   AddFile(L"한글.txt", "hangul");
   Tick({0});
   SelectFiles({L"한글.txt"});
-  dialogs_.Queue(Answer::kOk);
-  dialogs_.Queue(Answer::kOk);
+  dialogs_.Queue(Answer::kOk);  // the confirmation; notices take no answer
   Click(按钮_添加文件标签);
   ASSERT_EQ(dialogs_.asked().size(), 2u);
   EXPECT_EQ(dialogs_.asked()[1].message_kind, MessageKind::kError);
@@ -316,8 +309,7 @@ TEST_F(TaggingWindowTest, AFolderIsKeyedByItsPathTextAndShowsItsTagsWhenOpened) 
   StartWithFolder();
   std::filesystem::create_directories(Files() / L"子目录");
   Tick({1, 3});
-  dialogs_.Queue(Answer::kOk);
-  dialogs_.Queue(Answer::kOk);
+  dialogs_.Queue(Answer::kOk);  // the confirmation; notices take no answer
   Click(按钮_添加目录标签);
   EXPECT_EQ(Asked(), (std::vector<std::string>{kConfirmFolder, kTagsAdded}));
   EXPECT_EQ(Records(), (std::vector<FileRecord>{{Md5Of(Files936()), Files936(), "报告+年度报告+"}}));
@@ -353,7 +345,6 @@ TEST_P(SearchWindowTest, ListsThePathsThatCarryEveryTickedTagInTableOrder) {
   }
   program_->results().list().Append({"C:\\old"});
   Tick(c.ticked);
-  dialogs_.Queue(Answer::kOk);
   Click(按钮_搜索);
   EXPECT_EQ(Asked(), (std::vector<std::string>{c.ticked.size() == 0 ? kSearchTickFirst : kSearchDone}));
   EXPECT_EQ(ResultPaths(), c.listed);
@@ -373,7 +364,6 @@ TEST_F(TaggingWindowTest, SearchOnTheRankingPageWithoutASelectionSaysTheSame) {
   StartWithFolder();
   Tick({0});
   ShowTab(1);
-  dialogs_.Queue(Answer::kOk);
   Click(按钮_搜索);
   EXPECT_EQ(Asked(), (std::vector<std::string>{kSearchTickFirst}));
 }
@@ -423,8 +413,7 @@ TEST_F(TaggingWindowTest, TagSeeRenameSeeAgainAndSearch) {
   AddFile(L"照片.jpg", std::string(150000, 'p'));  // large: keyed by its head and tail
   Tick({0, 1});
   SelectFiles({L"报告一.txt", L"报告二.txt", L"照片.jpg"});
-  dialogs_.Queue(Answer::kOk);
-  dialogs_.Queue(Answer::kOk);
+  dialogs_.Queue(Answer::kOk);  // the confirmation; notices take no answer
   Click(按钮_添加文件标签);
   EXPECT_EQ(Asked(), (std::vector<std::string>{kConfirmFiles, kTagsAdded}));
   EXPECT_EQ(Records().size(), 3u);
@@ -439,11 +428,42 @@ TEST_F(TaggingWindowTest, TagSeeRenameSeeAgainAndSearch) {
 
   program_->tag_tree().view().SetChecked(0, false);
   dialogs_.ClearAsked();
-  dialogs_.Queue(Answer::kOk);
   Click(按钮_搜索);
   EXPECT_EQ(Asked(), (std::vector<std::string>{kSearchDone}));
   // The record keeps the path the file was tagged under.
   EXPECT_EQ(ResultPaths(), (std::vector<std::string>{PathOf("报告一.txt"), PathOf("报告二.txt"), PathOf("照片.jpg")}));
+}
+
+// A file moved through the result list is found by a new search at its new place, and its tags show
+// when the file browser selects it there.
+TEST_F(TaggingWindowTest, AMovedResultIsFoundAtItsNewPlaceAndKeepsItsTags) {
+  StartWithFolder();
+  std::filesystem::create_directories(Files() / L"归档");
+  AddFile(L"月报.txt", "monthly");
+  Tick({0});
+  SelectFiles({L"月报.txt"});
+  dialogs_.Queue(Answer::kOk);  // the confirmation; notices take no answer
+  Click(按钮_添加文件标签);
+  Click(按钮_搜索);
+  ASSERT_EQ(ResultPaths(), (std::vector<std::string>{PathOf("月报.txt")}));
+
+  program_->results().list().SetTicked(0, true);
+  const std::string archive = PathOf("归档");
+  dialogs_.ClearAsked();
+  dialogs_.Queue(static_cast<UINT>(kMoveTickedTo));
+  dialogs_.Queue(archive);
+  SendMessageW(Control(列表框_搜索结果), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 5));
+  PumpMessages();
+  ASSERT_TRUE(std::filesystem::exists(Files() / L"归档" / L"月报.txt"));
+  const std::string moved = archive + "\\月报.txt";
+
+  program_->results().list().Clear();
+  Click(按钮_搜索);
+  EXPECT_EQ(ResultPaths(), (std::vector<std::string>{moved}));
+
+  ASSERT_TRUE(window_->OpenFolder((Files() / L"归档").wstring()));
+  SelectFiles({L"月报.txt"});
+  EXPECT_EQ(BoxText(编辑框_标签列表), "工作+");
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ void Program::BuildPanels() {
   Dialogs& dialogs = *environment_.dialogs;
   store::RecordStore& store = *environment_.store;
   SkinEngine& skins = environment_.skin_engine ? *environment_.skin_engine : system_look_;
+  search::FileOperations& files = environment_.files ? *environment_.files : system_files_;
 
   database_ = std::make_unique<DatabasePanel>(window.control(选择框_加密), environment_.program_directory, store,
                                               dialogs);
@@ -41,7 +42,7 @@ void Program::BuildPanels() {
   tag_source_ =
       std::make_unique<TagSource>(window.control(选择夹_标签管理器), *tag_tree_, window.control(超级列表框_排行榜));
   skin_ = std::make_unique<SkinPanel>(window.control(组合框_皮肤), settings_, skins);
-  results_ = std::make_unique<ResultListPanel>(window.control(列表框_搜索结果), dialogs);
+  results_ = std::make_unique<ResultListPanel>(window.control(列表框_搜索结果), store, dialogs, tooltips_, files);
   search_ = std::make_unique<SearchPanel>(*tag_source_, store, dialogs, results_->list(), tooltips_);
   tagging_ = std::make_unique<TaggingPanel>(
       TaggingControls{window.control(编辑框_标签列表), window.control(编辑框_文件夹标签)}, window.browser(),

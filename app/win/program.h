@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "search/file_operations.h"
 #include "settings/settings_file.h"
 #include "store/record_store.h"
 #include "win/database_panel.h"
@@ -18,6 +19,7 @@
 #include "win/tag_tree_panel.h"
 #include "win/tagging_panel.h"
 #include "win/tooltips.h"
+#include "win/win32_file_operations.h"
 
 namespace vellumark::app {
 
@@ -27,6 +29,7 @@ struct ProgramEnvironment {
   store::RecordStore* store = nullptr;
   SkinEngine* skin_engine = nullptr;  // nullptr: the system's look
   bool quit_when_closed = true;       // post WM_QUIT when the window is destroyed (off for tests)
+  search::FileOperations* files = nullptr;  // nullptr: the system's calls
 };
 
 class Program {
@@ -56,6 +59,7 @@ class Program {
   ProgramEnvironment environment_;
   SettingsFile settings_;
   SystemLook system_look_;
+  Win32FileOperations system_files_;
   Tooltips tooltips_;
   std::unique_ptr<TagTreePanel> tag_tree_;
   std::unique_ptr<TagSource> tag_source_;
