@@ -1,5 +1,6 @@
 #include "store/record_store.h"
 
+#include <new>
 #include <vector>
 
 #include "store/platform/file_system.h"
@@ -32,9 +33,27 @@ const char* StatusName(Status status) {
       return "read-only";
     case Status::kExists:
       return "exists";
+    case Status::kOutOfMemory:
+      return "out of memory";
   }
   return "unknown";
 }
+
+namespace {
+
+// Every operation runs through this at the store's boundary: an allocation failure anywhere inside
+// becomes kOutOfMemory and the operation's failure value, never an exception for the caller.
+template <typename Result, typename Operation>
+Result OrOutOfMemory(Status& status, Result failure, Operation operation) {
+  try {
+    return operation();
+  } catch (const std::bad_alloc&) {
+    status = Status::kOutOfMemory;
+    return failure;
+  }
+}
+
+}  // namespace
 
 RecordStore::RecordStore() : RecordStore(StoreOptions{}) {}
 
@@ -45,19 +64,20 @@ RecordStore::RecordStore(const StoreOptions& options) : options_(options) {
 RecordStore::~RecordStore() { CloseAll(); }
 
 Status RecordStore::CreateTable(std::string_view path, std::span<const FieldDef> fields) {
-  last_status_ = Table::Create(*options_.file_system, path, fields);
-  return last_status_;
+  return last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory,
+                                      [&] { return Table::Create(*options_.file_system, path, fields); });
 }
 
 Status RecordStore::OpenTable(std::string_view path, bool read_only, std::string_view password) {
-  if (IsOpen(path)) return last_status_ = Status::kAlreadyOpen;
-  std::unique_ptr<Table> table;
-  last_status_ =
-      Table::Open(*options_.file_system, options_, &batch_depth_, path, read_only, password, &table);
-  if (last_status_ != Status::kOk) return last_status_;
-  tables_.push_back(std::move(table));
-  current_ = tables_.back().get();
-  return Status::kOk;
+  return last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory, [&] {
+    if (IsOpen(path)) return Status::kAlreadyOpen;
+    std::unique_ptr<Table> table;
+    Status s = Table::Open(*options_.file_system, options_, &batch_depth_, path, read_only, password, &table);
+    if (s != Status::kOk) return s;
+    tables_.push_back(std::move(table));
+    current_ = tables_.back().get();
+    return Status::kOk;
+  });
 }
 
 bool RecordStore::Select(std::string_view name) {
@@ -74,22 +94,26 @@ bool RecordStore::Select(std::string_view name) {
 }
 
 bool RecordStore::IsOpen(std::string_view path) const {
-  std::string full = options_.file_system->FullPath(path);
-  for (const auto& table : tables_) {
-    if (table->full_path() == full) return true;
-  }
-  return false;
+  return OrOutOfMemory(last_status_, false, [&] {
+    std::string full = options_.file_system->FullPath(path);
+    for (const auto& table : tables_) {
+      if (table->full_path() == full) return true;
+    }
+    return false;
+  });
 }
 
 bool RecordStore::IsEncrypted(std::string_view path) const {
-  std::unique_ptr<File> file;
-  if (options_.file_system->Open(path, OpenMode::kRead, &file) != IoStatus::kOk) {
-    last_status_ = Status::kNotFound;
-    return false;
-  }
-  bool encrypted = false;
-  last_status_ = ReadHeaderFlags(*file, &encrypted);
-  return last_status_ == Status::kOk && encrypted;
+  return OrOutOfMemory(last_status_, false, [&] {
+    std::unique_ptr<File> file;
+    if (options_.file_system->Open(path, OpenMode::kRead, &file) != IoStatus::kOk) {
+      last_status_ = Status::kNotFound;
+      return false;
+    }
+    bool encrypted = false;
+    last_status_ = ReadHeaderFlags(*file, &encrypted);
+    return last_status_ == Status::kOk && encrypted;
+  });
 }
 
 void RecordStore::CloseAll() {
@@ -101,14 +125,28 @@ void RecordStore::CloseAll() {
   current_ = nullptr;
 }
 
+Table* RecordStore::Usable() {
+  if (current_ == nullptr) {
+    last_status_ = Status::kNoCurrentTable;
+    return nullptr;
+  }
+  // A table an allocation failure left without its records gets them back as soon as memory allows.
+  if (current_->stale() && !current_->Restore()) {
+    last_status_ = Status::kOutOfMemory;
+    return nullptr;
+  }
+  return current_;
+}
+
 std::int32_t RecordStore::RecordCount() const {
   return current_ == nullptr ? 0 : static_cast<std::int32_t>(current_->count());
 }
 
 bool RecordStore::GoFirst() {
-  if (current_ == nullptr) return false;
-  current_->set_current(0);
-  return current_->count() > 0;
+  Table* table = Usable();
+  if (table == nullptr) return false;
+  table->set_current(0);
+  return table->count() > 0;
 }
 
 bool RecordStore::Skip() {
@@ -130,14 +168,17 @@ Value RecordStore::ReadAt(int position) const {
     return std::string();
   }
   int index = position - 1;
-  const std::uint8_t* record = current_->CurrentRecord();
-  if (record == nullptr) {
-    last_status_ = Status::kNotFound;
-    if (schema.fields()[index].type == FieldType::kInteger) return std::int32_t{0};
-    return std::string();
-  }
-  last_status_ = Status::kOk;
-  return schema.ValueAt(record, index);
+  bool is_int = schema.fields()[index].type == FieldType::kInteger;
+  return OrOutOfMemory(last_status_, is_int ? Value(std::int32_t{0}) : Value(std::string()), [&]() -> Value {
+    const std::uint8_t* record = current_->CurrentRecord();
+    if (record == nullptr) {
+      last_status_ = Status::kNotFound;
+      if (is_int) return std::int32_t{0};
+      return std::string();
+    }
+    last_status_ = Status::kOk;
+    return schema.ValueAt(record, index);
+  });
 }
 
 Value RecordStore::Read(std::string_view field) const {
@@ -170,85 +211,90 @@ std::string_view RecordStore::ReadTextView(std::string_view field) const {
     last_status_ = Status::kNoCurrentTable;
     return {};
   }
-  const Schema& schema = current_->schema();
-  int index = schema.IndexOf(field);
-  const std::uint8_t* record = current_->CurrentRecord();
-  if (index < 0 || record == nullptr) {
-    last_status_ = Status::kNotFound;
-    return {};
-  }
-  last_status_ = Status::kOk;
-  return schema.TextAt(record, index);
+  return OrOutOfMemory(last_status_, std::string_view(), [&] {
+    const Schema& schema = current_->schema();
+    int index = schema.IndexOf(field);
+    const std::uint8_t* record = current_->CurrentRecord();
+    if (index < 0 || record == nullptr) {
+      last_status_ = Status::kNotFound;
+      return std::string_view();
+    }
+    last_status_ = Status::kOk;
+    return schema.TextAt(record, index);
+  });
 }
 
 int RecordStore::FieldCount() const { return current_ == nullptr ? 0 : current_->schema().size(); }
 
 std::string RecordStore::FieldName(int position) const {
   if (current_ == nullptr || position < 1 || position > current_->schema().size()) return {};
-  return current_->schema().fields()[position - 1].name;
+  return OrOutOfMemory(last_status_, std::string(),
+                       [&] { return current_->schema().fields()[position - 1].name; });
 }
 
 std::vector<FieldDef> RecordStore::Fields() const {
   if (current_ == nullptr) return {};
-  return current_->schema().fields();
+  return OrOutOfMemory(last_status_, std::vector<FieldDef>(), [&] { return current_->schema().fields(); });
 }
 
 bool RecordStore::Write(std::initializer_list<std::pair<std::string_view, Value>> fields) {
-  if (current_ == nullptr) {
-    last_status_ = Status::kNoCurrentTable;
-    return false;
-  }
-  last_status_ =
-      current_->Write(std::span<const std::pair<std::string_view, Value>>(fields.begin(), fields.size()));
+  Table* table = Usable();
+  if (table == nullptr) return false;
+  last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory, [&] {
+    return table->Write(std::span<const std::pair<std::string_view, Value>>(fields.begin(), fields.size()));
+  });
   return last_status_ == Status::kOk;
 }
 
 bool RecordStore::Add(std::span<const Value> values) {
-  if (current_ == nullptr) {
-    last_status_ = Status::kNoCurrentTable;
-    return false;
-  }
-  last_status_ = current_->Add(values);
+  Table* table = Usable();
+  if (table == nullptr) return false;
+  last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory, [&] { return table->Add(values); });
   return last_status_ == Status::kOk;
 }
 
 bool RecordStore::Find(const std::function<bool(const RecordView&)>& condition) {
-  if (current_ == nullptr) {
-    last_status_ = Status::kNoCurrentTable;
-    return false;
-  }
+  Table* table = Usable();
+  if (table == nullptr) return false;
   last_status_ = Status::kOk;
-  return current_->Find(condition);
+  return OrOutOfMemory(last_status_, false, [&] { return table->Find(condition); });
 }
 
 bool RecordStore::FindEqual(std::string_view field, const Value& value) {
-  if (current_ == nullptr) {
-    last_status_ = Status::kNoCurrentTable;
-    return false;
-  }
+  Table* table = Usable();
+  if (table == nullptr) return false;
   bool found = false;
-  last_status_ = current_->FindEqual(field, value, &found);
+  last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory,
+                               [&] { return table->FindEqual(field, value, &found); });
   return found;
 }
 
 bool RecordStore::DeleteCurrent() {
-  last_status_ = current_ == nullptr ? Status::kNoCurrentTable : current_->DeleteCurrent();
+  Table* table = Usable();
+  if (table == nullptr) return false;
+  last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory, [&] { return table->DeleteCurrent(); });
   return last_status_ == Status::kOk;
 }
 
 bool RecordStore::Purge() {
-  last_status_ = current_ == nullptr ? Status::kNoCurrentTable : current_->Purge();
+  Table* table = Usable();
+  if (table == nullptr) return false;
+  last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory, [&] { return table->Purge(); });
   return last_status_ == Status::kOk;
 }
 
 bool RecordStore::Clear() {
-  last_status_ = current_ == nullptr ? Status::kNoCurrentTable : current_->Clear();
+  Table* table = Usable();
+  if (table == nullptr) return false;
+  last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory, [&] { return table->Clear(); });
   return last_status_ == Status::kOk;
 }
 
 Status RecordStore::SetPassword(std::string_view password) {
-  last_status_ = current_ == nullptr ? Status::kNoCurrentTable : current_->SetPassword(password);
-  return last_status_;
+  Table* table = Usable();
+  if (table == nullptr) return last_status_;
+  return last_status_ =
+             OrOutOfMemory(last_status_, Status::kOutOfMemory, [&] { return table->SetPassword(password); });
 }
 
 Status RecordStore::BeginBatch() {

@@ -43,6 +43,7 @@ enum class Status {
   kNoCurrentTable,   // no table is current
   kReadOnly,         // the table was opened read-only
   kExists,           // create found a file already there
+  kOutOfMemory,      // memory ran out; the file stays at its last commit and the table reloads from it
 };
 
 const char* StatusName(Status status);
@@ -140,6 +141,9 @@ class RecordStore {
  private:
   Status BeginBatch();
   Status EndBatch();
+  // The current table, restored first if an allocation failure left it stale; nullptr (and the
+  // reason in last_status_) when there is none or memory is still short.
+  Table* Usable();
 
   StoreOptions options_;
   std::vector<std::unique_ptr<Table>> tables_;

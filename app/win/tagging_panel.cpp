@@ -43,6 +43,8 @@ std::string NotIn936(const std::string& shown) {
 }
 
 std::string SaveFailed(store::Status status) {
+  // The one failure the user can act on (close other programs, split the selection) gets words of its own.
+  if (status == store::Status::kOutOfMemory) return "内存不足，标签没有保存，数据库保持原样（out of memory）。";
   return std::string("标签没有保存，数据库保持原样（") + store::StatusName(status) + "）。";
 }
 
