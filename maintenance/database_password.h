@@ -23,6 +23,7 @@ class DatabasePassword {
   // Takes `typed` as the new password and wipes both the old password and `typed`, so the only copy
   // left is this one.
   void Replace(std::string& typed);
+  void Clear() { WipeText(text_); }
 
  private:
   std::string text_;

@@ -18,6 +18,7 @@
 #include "win/tag_tree_panel.h"
 #include "win/tagging_panel.h"
 #include "win/tooltips.h"
+#include "win/win32_text_files.h"
 
 namespace vellumark::app {
 
@@ -57,6 +58,7 @@ class Program {
   SettingsFile settings_;
   SystemLook system_look_;
   Tooltips tooltips_;
+  Win32TextFiles text_files_;
   std::unique_ptr<TagTreePanel> tag_tree_;
   std::unique_ptr<TagSource> tag_source_;
   std::unique_ptr<DatabasePanel> database_;
