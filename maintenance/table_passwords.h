@@ -1,7 +1,8 @@
 #pragma once
 // One password for both tables: each table's file is rewritten under the new password and put in place
-// atomically by the store, the tag table first. The second table is tried whatever became of the first,
-// and a table that is not open counts as a failure without another table being touched in its place.
+// atomically by the store, the tag table first, with one key derivation for the two. The second table
+// is tried whatever became of the first, and a table that is not open counts as a failure without
+// another table being touched in its place.
 
 #include <string_view>
 

@@ -1,5 +1,6 @@
 #include "store/record_store.h"
 
+#include <optional>
 #include <vector>
 
 #include "store/platform/file_system.h"
@@ -247,8 +248,20 @@ bool RecordStore::Clear() {
 }
 
 Status RecordStore::SetPassword(std::string_view password) {
-  last_status_ = current_ == nullptr ? Status::kNoCurrentTable : current_->SetPassword(password);
+  std::optional<Cipher> derived;
+  last_status_ = current_ == nullptr ? Status::kNoCurrentTable : current_->SetPassword(password, derived);
   return last_status_;
+}
+
+std::vector<Status> RecordStore::SetPasswordOfTables(std::span<const std::string_view> names,
+                                                     std::string_view password) {
+  std::vector<Status> statuses;
+  std::optional<Cipher> derived;
+  for (std::string_view name : names) {
+    statuses.push_back(Select(name) ? current_->SetPassword(password, derived) : Status::kNotFound);
+    last_status_ = statuses.back();
+  }
+  return statuses;
 }
 
 Status RecordStore::BeginBatch() {

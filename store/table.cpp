@@ -373,7 +373,7 @@ Status Table::FindEqual(std::string_view field, const Value& value, bool* found)
   return Status::kOk;
 }
 
-Status Table::SetPassword(std::string_view password) {
+Status Table::SetPassword(std::string_view password, std::optional<Cipher>& derived) {
   if (Status s = CanChange(); s != Status::kOk) return s;
   if (password == "?") return Status::kInvalidArgument;
   // A password change cannot wait for the batch: the rewrite takes what is committed so far.
@@ -383,9 +383,12 @@ Status Table::SetPassword(std::string_view password) {
     return s;
   }
   if (password.empty() && !file_->cipher().encrypted) return Status::kOk;
-  Cipher cipher;
-  if (Status s = MakeCipher(password, options_.kdf_iterations, &cipher); s != Status::kOk) return s;
-  return Rewrite(cipher);
+  if (!derived) {
+    Cipher cipher;
+    if (Status s = MakeCipher(password, options_.kdf_iterations, &cipher); s != Status::kOk) return s;
+    derived = cipher;
+  }
+  return Rewrite(*derived);
 }
 
 void Table::MaybeCompact() {
