@@ -1,9 +1,10 @@
 #include "maintenance/posix_text_files.h"
 
-#include <cerrno>
 #include <fcntl.h>
-#include <string>
 #include <unistd.h>
+
+#include <cerrno>
+#include <string>
 
 namespace vellumark::maintenance {
 namespace {

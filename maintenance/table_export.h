@@ -24,7 +24,7 @@ struct ExportRequest {
   std::string_view table_name;  // selected before anything else
   std::string_view table_path;
   std::string_view text_path;
-  std::string_view password;    // for the read-only open of an encrypted table file
+  std::string_view password;  // for the read-only open of an encrypted table file
 };
 
 // Replaces the text file's content with the table's records. Leaves the exported table current.

@@ -9,6 +9,7 @@
 #include <commctrl.h>
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -49,10 +50,12 @@ constexpr char kDecrypted[] = "! 数据库取消加密成功！";
 constexpr char kDecryptionFailed[] = "! 有一个或两个数据库在取消加密过程中失败！";
 constexpr char kStartupPrompt[] = "> 数据库已被加密，请输入密码！ | 输入密码";
 
+// The fixtures keep one exported line to a source line.
+// clang-format off
 const std::vector<Row> kTagRows = {
     {-1, 0, LUXING},
     {0, 1, GONGZUO},
-    {-7, -2147483647 - 1, "a,b"},
+    {-7, INT32_MIN, "a,b"},
     {1, 2, ""},
 };
 constexpr char kTagExport[] =
@@ -67,6 +70,7 @@ const std::vector<Row> kFileRows = {
 constexpr char kFileExport[] =
     "0123456789abcdef0123456789abcdef,C:\\" WENJIAN "\\" BAOGAO "," ZHONGGAO ".doc," GONGZUO "+" BAOGAO "+\r\n"
     ",D:\\" LUXING ",\r\n";
+// clang-format on
 constexpr char kFileHeader[] = "hash," LUJING "," BIAOQIAN "\r\n";
 
 // Hands every question on to the scripted answers, after letting the summary timer tick as it would
@@ -82,9 +86,13 @@ class TimerTickingDialogs final : public Dialogs {
     Tick();
     return answers_.Input(prompt, caption);
   }
-  std::optional<std::string> PickFolder(std::string_view title) override { return answers_.PickFolder(title); }
+  std::optional<std::string> PickFolder(std::string_view title) override {
+    return answers_.PickFolder(title);
+  }
   void ShellOpen(std::string_view path) override { answers_.ShellOpen(path); }
-  UINT PopupMenu(HWND owner, HMENU menu, POINT point) override { return answers_.PopupMenu(owner, menu, point); }
+  UINT PopupMenu(HWND owner, HMENU menu, POINT point) override {
+    return answers_.PopupMenu(owner, menu, point);
+  }
 
  private:
   void Tick() {
@@ -193,11 +201,13 @@ TEST_P(ClearTest, EmptiesOnlyTheConfirmedTableDurablyAndRefreshesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ClearTest,
-    ::testing::Values(ClearCase{"TagTable", 按钮_清空标签库, Answer::kOk, {kConfirmClearTags, kTagsCleared}, true, false},
-                      ClearCase{"TagTableCancelled", 按钮_清空标签库, Answer::kCancel, {kConfirmClearTags}, false, false},
-                      ClearCase{"FileTable", 按钮_清空文件库, Answer::kOk, {kConfirmClearFiles, kFilesCleared}, false, true},
-                      ClearCase{"FileTableCancelled", 按钮_清空文件库, Answer::kCancel, {kConfirmClearFiles}, false,
-                                false}),
+    ::testing::Values(
+        ClearCase{"TagTable", 按钮_清空标签库, Answer::kOk, {kConfirmClearTags, kTagsCleared}, true, false},
+        ClearCase{"TagTableCancelled", 按钮_清空标签库, Answer::kCancel, {kConfirmClearTags}, false, false},
+        ClearCase{
+            "FileTable", 按钮_清空文件库, Answer::kOk, {kConfirmClearFiles, kFilesCleared}, false, true},
+        ClearCase{
+            "FileTableCancelled", 按钮_清空文件库, Answer::kCancel, {kConfirmClearFiles}, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // With the tag table encrypted and the file-tag table's file missing, start-up creates the file-tag
@@ -303,7 +313,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, EncryptTest,
     ::testing::Values(
         EncryptCase{"ConfirmationCancelled", {Answer::kCancel}, {kConfirmEncrypt}, false, ""},
-        EncryptCase{"EmptyPassword", {Answer::kOk, std::string()}, {kConfirmEncrypt, kEnterNewPassword}, false, ""},
+        EncryptCase{
+            "EmptyPassword", {Answer::kOk, std::string()}, {kConfirmEncrypt, kEnterNewPassword}, false, ""},
         EncryptCase{"InputCancelledWithNoEarlierPassword",
                     {Answer::kOk, Cancel{}},
                     {kConfirmEncrypt, kEnterNewPassword},
@@ -314,11 +325,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {kConfirmEncrypt, kEnterNewPassword, kEncrypted},
                     true,
                     MIMA},
-        EncryptCase{"QuestionMarkIsRefusedForBothTables",
-                    {Answer::kOk, std::string("?")},
-                    {kConfirmEncrypt, kEnterNewPassword, kTagsNotEncrypted, kFilesNotEncrypted, kEncryptionFailed},
-                    true,
-                    ""}),
+        EncryptCase{
+            "QuestionMarkIsRefusedForBothTables",
+            {Answer::kOk, std::string("?")},
+            {kConfirmEncrypt, kEnterNewPassword, kTagsNotEncrypted, kFilesNotEncrypted, kEncryptionFailed},
+            true,
+            ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RemoveCase {
@@ -375,8 +387,8 @@ TEST_F(DatabaseWindowTest, CancelInTheInputGoesOnWithThePasswordTypedAtStart) {
   Click(选择框_加密);
   ASSERT_FALSE(store_->IsEncrypted(TagTable()));
   Click(选择框_加密);
-  EXPECT_EQ(Asked(),
-            (std::vector<std::string>{kConfirmRemove, kDecrypted, kConfirmEncrypt, kEnterNewPassword, kEncrypted}));
+  EXPECT_EQ(Asked(), (std::vector<std::string>{kConfirmRemove, kDecrypted, kConfirmEncrypt, kEnterNewPassword,
+                                               kEncrypted}));
   EXPECT_TRUE(Ticked());
   Close();
   EXPECT_EQ(RowsUnder(TagTable(), MIMA), kTagRows);
@@ -397,13 +409,14 @@ TEST_F(DatabaseWindowTest, OneTableFailingLeavesTheOtherDoneAndSaysSo) {
   EXPECT_FALSE(Ticked());
   EXPECT_FALSE(store_->IsEncrypted(TagTable()));
   Click(选择框_加密);
-  EXPECT_EQ(Asked(), (std::vector<std::string>{kConfirmRemove, kFilesNotDecrypted, kDecryptionFailed,
-                                               kConfirmEncrypt, kEnterNewPassword, kFilesNotEncrypted,
-                                               kEncryptionFailed}));
+  EXPECT_EQ(Asked(),
+            (std::vector<std::string>{kConfirmRemove, kFilesNotDecrypted, kDecryptionFailed, kConfirmEncrypt,
+                                      kEnterNewPassword, kFilesNotEncrypted, kEncryptionFailed}));
   EXPECT_TRUE(Ticked());
   Close();
   EXPECT_EQ(RowsUnder(TagTable(), "new"), kTagRows);
-  EXPECT_EQ(RowsUnder(FileTable(), ""), std::vector<Row>{}) << "the file-tag table made at start-up stays plain";
+  EXPECT_EQ(RowsUnder(FileTable(), ""), std::vector<Row>{})
+      << "the file-tag table made at start-up stays plain";
 }
 
 TEST_F(DatabaseWindowTest, ExportOfEncryptedTablesIsRefusedAndEmptiesTheFiles) {
@@ -417,8 +430,8 @@ TEST_F(DatabaseWindowTest, ExportOfEncryptedTablesIsRefusedAndEmptiesTheFiles) {
   Click(选择框_加密);
   Click(按钮_导出标签库);
   Click(按钮_导出文件库);
-  EXPECT_EQ(Asked(), (std::vector<std::string>{kWritten, kWritten, kConfirmEncrypt, kEnterNewPassword, kEncrypted,
-                                               kEncryptedNoPassword, kEncryptedNoPassword}));
+  EXPECT_EQ(Asked(), (std::vector<std::string>{kWritten, kWritten, kConfirmEncrypt, kEnterNewPassword,
+                                               kEncrypted, kEncryptedNoPassword, kEncryptedNoPassword}));
   EXPECT_EQ(ReadBytes(TagText()), "");
   EXPECT_EQ(ReadBytes(FileText()), "");
 }
@@ -458,7 +471,8 @@ TEST_P(RestartTest, TheNextStartAsksAndOnlyTheRightPasswordOpensBothTables) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RestartTest,
-                         ::testing::Values(RestartCase{"RightPassword", MIMA, 4}, RestartCase{"WrongPassword", "mima", 0},
+                         ::testing::Values(RestartCase{"RightPassword", MIMA, 4},
+                                           RestartCase{"WrongPassword", "mima", 0},
                                            RestartCase{"Cancelled", std::nullopt, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -467,7 +481,8 @@ TEST_F(DatabaseWindowTest, ThePasswordIsWrittenToNoFile) {
   const std::string password = "Vellumark-" MIMA "-7731";
   MakeTablesWithRows("");
   Start();
-  for (ScriptedDialogs::Reply reply : std::vector<ScriptedDialogs::Reply>{Answer::kOk, password, Answer::kOk}) {
+  for (ScriptedDialogs::Reply reply :
+       std::vector<ScriptedDialogs::Reply>{Answer::kOk, password, Answer::kOk}) {
     dialogs_.Queue(reply);
   }
   Click(选择框_加密);

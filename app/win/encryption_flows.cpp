@@ -23,14 +23,17 @@ void EncryptionFlows::Encrypt() {
     return;
   }
   // Cancel keeps a password set earlier in this run, so the flow goes on with that one.
-  if (auto typed = dialogs_.Input("请输入密码，将以此密码加密数据库！", "输入密码：")) password_.Replace(*typed);
+  if (auto typed = dialogs_.Input("请输入密码，将以此密码加密数据库！", "输入密码："))
+    password_.Replace(*typed);
   if (password_.empty()) {
     SetTicked(false);
     return;
   }
-  const maintenance::TablePasswordOutcome outcome = maintenance::SetPasswordOfBothTables(store_, password_.text());
+  const maintenance::TablePasswordOutcome outcome =
+      maintenance::SetPasswordOfBothTables(store_, password_.text());
   if (outcome.tag_table != store::Status::kOk) dialogs_.Message("标签数据库加密失败", MessageKind::kError);
-  if (outcome.file_table != store::Status::kOk) dialogs_.Message("文件标签数据库加密失败", MessageKind::kError);
+  if (outcome.file_table != store::Status::kOk)
+    dialogs_.Message("文件标签数据库加密失败", MessageKind::kError);
   if (outcome.failures() == 0) {
     dialogs_.Message("数据库加密成功！关闭软件后再次打开需要输入密码。", MessageKind::kNotice);
   } else {
@@ -52,7 +55,8 @@ void EncryptionFlows::RemoveEncryption() {
   }
   // The kept password stays: removing the encryption does not forget it.
   const maintenance::TablePasswordOutcome outcome = maintenance::SetPasswordOfBothTables(store_, {});
-  if (outcome.tag_table != store::Status::kOk) dialogs_.Message("标签数据库取消加密失败", MessageKind::kError);
+  if (outcome.tag_table != store::Status::kOk)
+    dialogs_.Message("标签数据库取消加密失败", MessageKind::kError);
   if (outcome.file_table != store::Status::kOk) {
     dialogs_.Message("文件标签数据库取消加密失败", MessageKind::kError);
   }

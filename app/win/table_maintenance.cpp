@@ -16,14 +16,22 @@ constexpr char kFileTagText[] = "\\data\\filetag.txt";
 
 MaintainedTable TagTableIn(std::string_view program_directory) {
   const std::string directory(program_directory);
-  return {store::kTagTableName,         directory + store::kTagTableFile, directory + kTagText,
-          "您确定要清空标签数据库？", "标签数据库已经清空！",           "标签数据库清空失败！"};
+  return {.name = store::kTagTableName,
+          .table_path = directory + store::kTagTableFile,
+          .text_path = directory + kTagText,
+          .clear_question = "您确定要清空标签数据库？",
+          .cleared = "标签数据库已经清空！",
+          .clear_failed = "标签数据库清空失败！"};
 }
 
 MaintainedTable FileTagTableIn(std::string_view program_directory) {
   const std::string directory(program_directory);
-  return {store::kFileTagTableName,        directory + store::kFileTagTableFile, directory + kFileTagText,
-          "您确定要清空文件标签数据库？", "文件标签数据库已经清空！",           "文件标签数据库清空失败！"};
+  return {.name = store::kFileTagTableName,
+          .table_path = directory + store::kFileTagTableFile,
+          .text_path = directory + kFileTagText,
+          .clear_question = "您确定要清空文件标签数据库？",
+          .cleared = "文件标签数据库已经清空！",
+          .clear_failed = "文件标签数据库清空失败！"};
 }
 
 void ClearTableAsked(const MaintainedTable& table, store::RecordStore& store, Dialogs& dialogs) {

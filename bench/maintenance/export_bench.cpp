@@ -1,8 +1,8 @@
 // The text export of a large file-tag table, natively, beside the sqlite3 command-line tool writing
 // the same rows as CSV from a SQLite database, in the same run and into the same folder. Each export
 // is timed as the user meets it: ours from the call to the closed file with the table already open,
-// the tool's from its start to its exit; both end lines with CR LF. The two outputs are compared once the tool's quotes are
-// dropped (it quotes every field with bytes above 0x7F; our export never quotes).
+// the tool's from its start to its exit; both end lines with CR LF. The two outputs are compared once the
+// tool's quotes are dropped (it quotes every field with bytes above 0x7F; our export never quotes).
 //
 //   export_bench [--records N] [--runs R] [--dir D]
 #include <sqlite3.h>
@@ -122,8 +122,8 @@ int main(int argc, char** argv) {
   store::RecordStore store;
   if (store.OpenTable(table) != store::Status::kOk) Fail("cannot open " + table);
   maintenance::PosixTextFiles files;
-  const std::string command =
-      "sqlite3 -csv -cmd '.separator , \\r\\n' '" + database + "' 'SELECT hash, path, tags FROM filetag' > '" + theirs + "'";
+  const std::string command = "sqlite3 -csv -cmd '.separator , \\r\\n' '" + database +
+                              "' 'SELECT hash, path, tags FROM filetag' > '" + theirs + "'";
 
   std::vector<double> our_seconds, tool_seconds;
   for (int run = 0; run < runs; ++run) {
@@ -137,7 +137,8 @@ int main(int argc, char** argv) {
     const int status = std::system(command.c_str());
     tool_seconds.push_back(tool_watch.Seconds());
     if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) Fail("sqlite3 failed: " + command);
-    std::printf("run %d: export %.3f s, sqlite3 -csv %.3f s\n", run + 1, our_seconds.back(), tool_seconds.back());
+    std::printf("run %d: export %.3f s, sqlite3 -csv %.3f s\n", run + 1, our_seconds.back(),
+                tool_seconds.back());
   }
 
   const std::string our_bytes = ReadFile(ours);

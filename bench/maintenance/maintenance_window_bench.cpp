@@ -114,10 +114,12 @@ void Click(HWND control) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::uint32_t records = argc > 1 ? static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10)) : 1000000;
+  const std::uint32_t records =
+      argc > 1 ? static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10)) : 1000000;
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
   INITCOMMONCONTROLSEX init{sizeof init, ICC_WIN95_CLASSES | ICC_BAR_CLASSES | ICC_TAB_CLASSES |
-                                             ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
+                                             ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES |
+                                             ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&init);
 
   wchar_t temp[MAX_PATH];
@@ -138,7 +140,8 @@ int main(int argc, char** argv) {
     std::uint8_t key[32];
     bench::Stopwatch derive;
     if (!crypto::Pbkdf2HmacSha256(kPassword, salt, defaults.kdf_iterations, key)) Fail("derivation failed");
-    std::printf("one key derivation alone (%u iterations): %.3f s\n", defaults.kdf_iterations, derive.Seconds());
+    std::printf("one key derivation alone (%u iterations): %.3f s\n", defaults.kdf_iterations,
+                derive.Seconds());
   }
 
   TimedDialogs dialogs;
@@ -156,17 +159,20 @@ int main(int argc, char** argv) {
       const double cpu = CpuSeconds();
       Click(export_files);
       const double cpu_used = CpuSeconds() - cpu;
-      if (dialogs.texts.size() != 1 || dialogs.texts[0] != "数据库已写出，请查看相应TXT文件。") Fail("export failed");
+      if (dialogs.texts.size() != 1 || dialogs.texts[0] != "数据库已写出，请查看相应TXT文件。")
+        Fail("export failed");
       const auto bytes = std::filesystem::file_size(dir / "data" / "filetag.txt");
-      std::printf("export %u records, run %d: %.3f s from click to message (processor %.3f s), %.1f MB written\n",
-                  records, run + 1, Between(clicked, dialogs.entered[0]), cpu_used, bytes / 1e6);
+      std::printf(
+          "export %u records, run %d: %.3f s from click to message (processor %.3f s), %.1f MB written\n",
+          records, run + 1, Between(clicked, dialogs.entered[0]), cpu_used, bytes / 1e6);
     }
     for (int run = 0; run < runs; ++run) {
       dialogs.Clear();
       const double cpu = CpuSeconds();
       Click(box);  // confirmation, password box, result
       const double cpu_used = CpuSeconds() - cpu;
-      if (dialogs.texts.size() != 3 || dialogs.texts[2] != "数据库加密成功！关闭软件后再次打开需要输入密码。") {
+      if (dialogs.texts.size() != 3 ||
+          dialogs.texts[2] != "数据库加密成功！关闭软件后再次打开需要输入密码。") {
         Fail("encryption failed");
       }
       const double encrypt = Between(dialogs.left[1], dialogs.entered[2]);
@@ -174,9 +180,10 @@ int main(int argc, char** argv) {
       Click(box);  // confirmation, result
       if (dialogs.texts.size() != 2 || dialogs.texts[1] != "数据库取消加密成功！") Fail("removal failed");
       const double remove = Between(dialogs.left[0], dialogs.entered[1]);
-      std::printf("encrypt both tables (%u + 100 records), run %d: %.3f s from password to message "
-                  "(processor %.3f s; goal: at most 3 s); removing it again %.3f s\n",
-                  records, run + 1, encrypt, cpu_used, remove);
+      std::printf(
+          "encrypt both tables (%u + 100 records), run %d: %.3f s from password to message "
+          "(processor %.3f s; goal: at most 3 s); removing it again %.3f s\n",
+          records, run + 1, encrypt, cpu_used, remove);
     }
   }
   std::fflush(stdout);

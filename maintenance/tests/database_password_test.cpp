@@ -31,7 +31,8 @@ TEST(WipeTextTest, OverwritesTheWholeBufferShortAndLong) {
 TEST(DatabasePasswordTest, ReplaceKeepsOneCopyAndWipesTheTypedText) {
   DatabasePassword password;
   EXPECT_TRUE(password.empty());
-  for (const char* next : {"first secret", "a much longer second secret that leaves the short buffer", "", "x"}) {
+  for (const char* next :
+       {"first secret", "a much longer second secret that leaves the short buffer", "", "x"}) {
     std::string typed = next;
     password.Replace(typed);
     EXPECT_EQ(password.text(), next);

@@ -31,6 +31,8 @@ constexpr char kFileTable[] = "data/filetag.edb";
 constexpr char kTagText[] = "data/taglist.txt";
 constexpr char kFileText[] = "data/filetag.txt";
 
+// The fixtures keep one exported line to a source line.
+// clang-format off
 const std::vector<Row> kTagRows = {
     {3, 7, LUXING},
     {-1, 0, GONGZUO},
@@ -52,6 +54,7 @@ constexpr char kFileLines[] =
     "0123456789abcdef0123456789abcdef,C:\\" WENJIAN "\\" BAOGAO "," ZHONGGAO ".doc," GONGZUO "+" BAOGAO "+\r\n"
     ",D:\\,\r\n"
     "fedcba9876543210fedcba9876543210,E:\\a\r\nb \"q\" , " GONGZUO "+ \r\n";
+// clang-format on
 
 constexpr char kTagHeader[] = FU_ID "," BEN_ID "," BIAOQIAN_NEIRONG "\r\n";
 constexpr char kFileHeader[] = "hash," LUJING "," BIAOQIAN "\r\n";
@@ -213,10 +216,11 @@ TEST_P(ExportRefusalTest, StopsAtTheStepTheSystemRefused) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExportRefusalTest,
-    ::testing::Values(RefusalCase{"Open", true, false, false, SIZE_MAX, ExportResult::kCannotOpenTextFile, kTagLines},
-                      RefusalCase{"Seek", false, true, false, SIZE_MAX, ExportResult::kCannotSeek, ""},
-                      RefusalCase{"Write", false, false, false, 10, ExportResult::kWriteFailed, "3,7," LUXING "\r\n"},
-                      RefusalCase{"Close", false, false, true, SIZE_MAX, ExportResult::kWriteFailed, kTagLines}),
+    ::testing::Values(
+        RefusalCase{"Open", true, false, false, SIZE_MAX, ExportResult::kCannotOpenTextFile, kTagLines},
+        RefusalCase{"Seek", false, true, false, SIZE_MAX, ExportResult::kCannotSeek, ""},
+        RefusalCase{"Write", false, false, false, 10, ExportResult::kWriteFailed, "3,7," LUXING "\r\n"},
+        RefusalCase{"Close", false, false, true, SIZE_MAX, ExportResult::kWriteFailed, kTagLines}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A table larger than the blocks the export writes in: every line once, in order, however the blocks

@@ -64,7 +64,8 @@ void MakeTables(MemoryFileSystem& fs, const std::string& password) {
 }
 
 // The rows of a table file opened afresh with `password`; nullopt when it does not open.
-std::optional<std::vector<Row>> RowsUnder(MemoryFileSystem& fs, const char* path, const std::string& password) {
+std::optional<std::vector<Row>> RowsUnder(MemoryFileSystem& fs, const char* path,
+                                          const std::string& password) {
   RecordStore reader(Options(fs));
   if (reader.OpenTable(path, true, password) != Status::kOk) return std::nullopt;
   return ReadAll(reader);
@@ -106,16 +107,16 @@ TEST_P(SetPasswordOfBothTablesTest, EachTableTakesItsOwnStep) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SetPasswordOfBothTablesTest,
-    ::testing::Values(
-        PasswordCase{"Encrypts", "", true, false, MIMA, Status::kOk, Status::kOk, MIMA, MIMA},
-        PasswordCase{"ChangesThePassword", "old", true, false, MIMA, Status::kOk, Status::kOk, MIMA, MIMA},
-        PasswordCase{"Removes", MIMA, true, false, "", Status::kOk, Status::kOk, "", ""},
-        PasswordCase{"QuestionMarkIsRefusedForBoth", "", true, false, "?", Status::kInvalidArgument,
-                     Status::kInvalidArgument, "", ""},
-        PasswordCase{"TagTableNotOpenStillDoesTheFileTable", "", false, false, MIMA, Status::kNotFound,
-                     Status::kOk, "", MIMA},
-        PasswordCase{"ReadOnlyFileTableFailsAfterTheTagTable", "", true, true, MIMA, Status::kOk,
-                     Status::kReadOnly, MIMA, ""}),
+    ::testing::Values(PasswordCase{"Encrypts", "", true, false, MIMA, Status::kOk, Status::kOk, MIMA, MIMA},
+                      PasswordCase{"ChangesThePassword", "old", true, false, MIMA, Status::kOk, Status::kOk,
+                                   MIMA, MIMA},
+                      PasswordCase{"Removes", MIMA, true, false, "", Status::kOk, Status::kOk, "", ""},
+                      PasswordCase{"QuestionMarkIsRefusedForBoth", "", true, false, "?",
+                                   Status::kInvalidArgument, Status::kInvalidArgument, "", ""},
+                      PasswordCase{"TagTableNotOpenStillDoesTheFileTable", "", false, false, MIMA,
+                                   Status::kNotFound, Status::kOk, "", MIMA},
+                      PasswordCase{"ReadOnlyFileTableFailsAfterTheTagTable", "", true, true, MIMA,
+                                   Status::kOk, Status::kReadOnly, MIMA, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct CrashCase {
