@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds both builds in Release and runs every benchmark, printing each command before its figures.
-#   scripts/bench.sh [store|fingerprint|startup|tree|pbkdf2|filetags|tagging|results ...]   (default: all of them)
+#   scripts/bench.sh [store|fingerprint|startup|tree|pbkdf2|filetags|tagging|results|maintenance ...]
+#   (default: all of them)
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 bash "$VM_ROOT/scripts/setup.sh"
@@ -18,7 +19,7 @@ show() { echo "\$ $*"; "$@"; }
 on_display() { xvfb-run -a -s "-screen 0 1600x1000x24" "$@"; }
 
 suites=("$@")
-[ ${#suites[@]} -gt 0 ] || suites=(store fingerprint startup tree pbkdf2 filetags tagging results)
+[ ${#suites[@]} -gt 0 ] || suites=(store fingerprint startup tree pbkdf2 filetags tagging results maintenance)
 for suite in "${suites[@]}"; do
   echo "== $suite"
   case $suite in
@@ -37,6 +38,12 @@ for suite in "${suites[@]}"; do
       # Under Wine the table lies in the working directory, so its path needs no drive letter.
       (cd "$data" && show wine "$win32/bench/store/file_tags_bench.exe" --dir .) ;;
     tagging) show on_display wine "$win32/bench/tagging/tagging_bench.exe" 1000000 1000 3 ;;
+    moved) show "$native/bench/moved/moved_bench" 10000 3 ;;
+    maintenance)
+      # The export beside the sqlite3 tool natively, then the export and the encryption of both tables
+      # in the real window under Wine.
+      show "$native/bench/maintenance/export_bench" --records 1000000 --runs 5 --dir "$VM_BUILD/bench-data/export"
+      show on_display wine "$win32/bench/maintenance/maintenance_window_bench.exe" 1000000 3 ;;
     *) echo "unknown benchmark: $suite" >&2; exit 2 ;;
   esac
 done

@@ -1,6 +1,7 @@
 #include "store/record_store.h"
 
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "store/platform/file_system.h"
@@ -291,10 +292,27 @@ bool RecordStore::Clear() {
 }
 
 Status RecordStore::SetPassword(std::string_view password) {
+  std::optional<Cipher> derived;
   Table* table = Usable();
   if (table == nullptr) return last_status_;
-  return last_status_ =
-             OrOutOfMemory(last_status_, Status::kOutOfMemory, [&] { return table->SetPassword(password); });
+  return last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory,
+                                      [&] { return table->SetPassword(password, derived); });
+}
+
+std::vector<Status> RecordStore::SetPasswordOfTables(std::span<const std::string_view> names,
+                                                     std::string_view password) {
+  std::vector<Status> statuses;
+  std::optional<Cipher> derived;
+  for (std::string_view name : names) {
+    Table* table = Select(name) ? Usable() : nullptr;
+    if (table == nullptr) {
+      statuses.push_back(current_ == nullptr ? Status::kNotFound : last_status_);
+      continue;
+    }
+    statuses.push_back(last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory,
+                                                    [&] { return table->SetPassword(password, derived); }));
+  }
+  return statuses;
 }
 
 Status RecordStore::BeginBatch() {

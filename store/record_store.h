@@ -119,6 +119,11 @@ class RecordStore {
   // "" removes encryption; "?" is refused. Rewrites the file and replaces it atomically. Inside a
   // batch it first commits what the batch has changed in this table so far.
   Status SetPassword(std::string_view password);
+  // The same password for several tables by name, as selecting and setting each in turn would give
+  // them, with one key derivation: the tables share salt and key, while every file keeps an id of its
+  // own that its tags are bound to. One status per name; a table that is not open is kNotFound and
+  // no other table is changed in its place. Leaves the last name's table current, or none.
+  std::vector<Status> SetPasswordOfTables(std::span<const std::string_view> names, std::string_view password);
 
   // Groups changes: each table changed inside commits all-or-nothing, durably, when the outermost
   // batch ends. Without a batch every change is durable when it returns.

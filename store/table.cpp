@@ -441,7 +441,7 @@ Status Table::FindEqual(std::string_view field, const Value& value, bool* found)
   return Status::kOk;
 }
 
-Status Table::SetPassword(std::string_view password) {
+Status Table::SetPassword(std::string_view password, std::optional<Cipher>& derived) {
   if (Status s = CanChange(); s != Status::kOk) return s;
   return Guarded([&]() -> Status {
     if (password == "?") return Status::kInvalidArgument;
@@ -452,9 +452,13 @@ Status Table::SetPassword(std::string_view password) {
       return s;
     }
     if (password.empty() && !file_->cipher().encrypted) return Status::kOk;
-    Cipher cipher;
-    if (Status s = MakeCipher(password, options_.kdf_iterations, &cipher); s != Status::kOk) return s;
-    return Rewrite(cipher);
+    // Tables given one password share one key derivation, the slow part of a password change.
+    if (!derived) {
+      Cipher cipher;
+      if (Status s = MakeCipher(password, options_.kdf_iterations, &cipher); s != Status::kOk) return s;
+      derived = cipher;
+    }
+    return Rewrite(*derived);
   });
 }
 

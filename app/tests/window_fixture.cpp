@@ -89,7 +89,8 @@ void WindowTest::TearDown() {
 std::string WindowTest::Dir936() const { return To936(dir_.wstring()).value(); }
 
 void WindowTest::Start() {
-  program_ = std::make_unique<Program>(ProgramEnvironment{Dir936(), &dialogs_, store_.get(), skin_engine_, false});
+  Dialogs* dialogs = program_dialogs_ ? program_dialogs_ : &dialogs_;
+  program_ = std::make_unique<Program>(ProgramEnvironment{Dir936(), dialogs, store_.get(), skin_engine_, false});
   ASSERT_TRUE(program_->Start());
   window_ = &program_->window();
   // Left unshown: without a window manager Wine waits two seconds for each shown window to be

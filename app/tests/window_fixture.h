@@ -58,6 +58,7 @@ class WindowTest : public ::testing::Test {
 
   std::filesystem::path dir_;
   ScriptedDialogs dialogs_;
+  Dialogs* program_dialogs_ = nullptr;  // when set, the program asks through these instead of dialogs_
   std::unique_ptr<store::RecordStore> store_;
   SkinEngine* skin_engine_ = nullptr;
   std::unique_ptr<Program> program_;

@@ -20,6 +20,7 @@
 #include "win/tagging_panel.h"
 #include "win/tooltips.h"
 #include "win/win32_file_operations.h"
+#include "win/win32_text_files.h"
 
 namespace vellumark::app {
 
@@ -61,6 +62,7 @@ class Program {
   SystemLook system_look_;
   Win32FileOperations system_files_;
   Tooltips tooltips_;
+  Win32TextFiles text_files_;
   std::unique_ptr<TagTreePanel> tag_tree_;
   std::unique_ptr<TagSource> tag_source_;
   std::unique_ptr<DatabasePanel> database_;

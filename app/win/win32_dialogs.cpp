@@ -158,6 +158,8 @@ std::optional<std::string> Win32Dialogs::Input(std::string_view prompt, std::str
                                            reinterpret_cast<LPARAM>(&state));
   if (result != IDOK) return std::nullopt;
   auto typed = To936(state.typed);
+  // The box also asks for passwords: the caller's text is the one copy meant to outlive the box.
+  SecureZeroMemory(state.typed.data(), state.typed.size() * sizeof(wchar_t));
   if (!typed) {
     MessageBoxW(nullptr, kNotIn936, kMessageCaption, MB_TASKMODAL | MB_OK | MB_ICONERROR);
     return std::nullopt;

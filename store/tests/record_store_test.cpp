@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "store/schemas.h"
+#include "store/table_file.h"
 #include "store/tests/memory_file_system.h"
 #include "store/tests/store_test_support.h"
 
@@ -352,6 +353,32 @@ TEST_F(RecordStoreTest, SetPasswordRekeysRemovesAndRefusesQuestionMark) {
   EXPECT_FALSE(store_.IsEncrypted(kFilePath));
   EXPECT_EQ(ReopenedRows(kFilePath), want);
   EXPECT_FALSE(fs_.Exists("data/filetag.edb.new"));
+}
+
+// Several tables given one password share one key derivation, but each file keeps an id of its own
+// that its frames are bound to: under one file's header, the other's log of the very same records, at
+// the very same offsets, does not verify.
+TEST_F(RecordStoreTest, PasswordOfSeveralTablesKeepsEachFileBoundToItself) {
+  constexpr char kOtherPath[] = "data/other.edb";
+  ASSERT_EQ(store_.CreateTable(kOtherPath, FileTagTableFields()), Status::kOk);
+  ASSERT_EQ(store_.OpenTable(kOtherPath), Status::kOk);
+  ASSERT_TRUE(store_.Add(FileTagRow("h", "p", "t+")));
+  ASSERT_EQ(store_.OpenTable(kFilePath), Status::kOk);
+  ASSERT_TRUE(store_.Add(FileTagRow("h", "p", "t+")));
+  const std::string_view names[] = {"filetag", "taglist", "other"};
+  EXPECT_EQ(store_.SetPasswordOfTables(names, "pw"),
+            (std::vector<Status>{Status::kOk, Status::kNotFound, Status::kOk}));
+  EXPECT_EQ(store_.FieldName(1), kHashField) << "the last name's table is current";
+  EXPECT_FALSE(store_.IsEncrypted(kTagPath)) << "a table that is not open is left alone";
+  store_.CloseAll();
+  EXPECT_EQ(ReopenedRows(kFilePath, "pw"), (std::vector<Row>{FileTagRow("h", "p", "t+")}));
+  EXPECT_EQ(ReopenedRows(kOtherPath, "pw"), (std::vector<Row>{FileTagRow("h", "p", "t+")}));
+
+  std::vector<std::uint8_t> spliced(fs_.Contents(kFilePath)->begin(), fs_.Contents(kFilePath)->begin() + kDataStart);
+  const std::vector<std::uint8_t>& other = *fs_.Contents(kOtherPath);
+  spliced.insert(spliced.end(), other.begin() + kDataStart, other.end());
+  fs_.SetContents(kFilePath, spliced);
+  EXPECT_NE(store_.OpenTable(kFilePath, true, "pw"), Status::kOk);
 }
 
 struct SchemaCase {
