@@ -21,8 +21,8 @@ bool ScriptedProgress::Step(std::size_t done, std::string_view current) {
   ++steps_;
   last_done_ = done;
   last_current_ = current;
-  if (on_step) on_step();
-  return !(cancel_after_ && steps_ >= *cancel_after_);
+  const bool go_on = on_step ? on_step() : true;
+  return go_on && !(cancel_after_ && steps_ >= *cancel_after_);
 }
 
 void ScriptedProgress::End() { running_ = false; }

@@ -1,7 +1,7 @@
 #pragma once
 // Progress for tests: records what the work reported and presses Cancel after a chosen number of
 // steps. Each step can run a hook, so a test can do what the message pump would meanwhile (the
-// summary timer selecting another table, say).
+// summary timer selecting another table, say) and press Cancel at a point it chooses.
 
 #include <functional>
 #include <optional>
@@ -21,7 +21,8 @@ class ScriptedProgress final : public Progress {
 
   // Step number `steps` (counted from 1 over the whole work) and every later one answer Cancel.
   void CancelAfter(std::size_t steps) { cancel_after_ = steps; }
-  std::function<void()> on_step;
+  // Run at every step; false presses Cancel.
+  std::function<bool()> on_step;
 
   const std::vector<Stage>& stages() const { return stages_; }
   std::size_t steps() const { return steps_; }
