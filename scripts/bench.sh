@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds both builds in Release and runs every benchmark, printing each command before its figures.
-#   scripts/bench.sh [store|fingerprint|startup|tree|pbkdf2|filetags|tagging|results|maintenance ...]
+#   scripts/bench.sh [store|fingerprint|startup|tree|pbkdf2|filetags|tagging|results|maintenance|moved ...]
 #   (default: all of them)
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
@@ -19,7 +19,7 @@ show() { echo "\$ $*"; "$@"; }
 on_display() { xvfb-run -a -s "-screen 0 1600x1000x24" "$@"; }
 
 suites=("$@")
-[ ${#suites[@]} -gt 0 ] || suites=(store fingerprint startup tree pbkdf2 filetags tagging results maintenance)
+[ ${#suites[@]} -gt 0 ] || suites=(store fingerprint startup tree pbkdf2 filetags tagging results maintenance moved)
 for suite in "${suites[@]}"; do
   echo "== $suite"
   case $suite in

@@ -23,11 +23,19 @@ std::string CopyReport(std::span<const std::string> failed, std::size_t shown) {
 }
 
 MoveOutcome MoveInto(FileOperations& files, store::RecordStore& store, std::span<const std::string> sources,
-                     std::string_view folder) {
+                     std::string_view folder, const MoveStep& step) {
   MoveOutcome outcome;
   // Without the table open the files still move; there is no record to take along.
-  const bool have_table = store.Select(store::kFileTagTableName);
+  bool have_table = store.Select(store::kFileTagTableName);
   for (const std::string& source : sources) {
+    if (step) {
+      if (!step(outcome.moved.size())) {
+        outcome.stop = MoveStop::kStopped;
+        return outcome;
+      }
+      // The step may have let the summary timer select another table.
+      have_table = store.Select(store::kFileTagTableName);
+    }
     std::string target = TargetPath(folder, source);
     if (!files.MoveNoReplace(source, target)) {
       outcome.stop = MoveStop::kMoveFailed;

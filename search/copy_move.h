@@ -3,6 +3,7 @@
 // on past failures; a move never replaces, ends at the first failure, and takes the moved file's
 // record along at once, so the table never lags behind the disk by more than the file in hand.
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,7 +27,12 @@ enum class MoveStop {
   kNone,          // every source moved
   kMoveFailed,    // the system refused to move `sources[moved.size()]`; it is untouched
   kRecordFailed,  // a file moved but its record could not take the new path (see rolled_back)
+  kStopped,       // the step asked to stop before `sources[moved.size()]`; it is untouched
 };
+
+// Asked before each file with the number moved so far; false stops there. It may let the window's
+// messages run.
+using MoveStep = std::function<bool(std::size_t moved)>;
 
 struct MoveOutcome {
   // The new paths of the sources that were moved, in order: sources[i] now lies at moved[i].
@@ -42,6 +48,6 @@ struct MoveOutcome {
 // move the first record whose `路径` equals the old path takes the new path and is committed before
 // the next file moves; a source no record carries just moves. Call outside any batch of `store`.
 MoveOutcome MoveInto(FileOperations& files, store::RecordStore& store, std::span<const std::string> sources,
-                     std::string_view folder);
+                     std::string_view folder, const MoveStep& step = {});
 
 }  // namespace vellumark::search

@@ -7,6 +7,7 @@
 // The common controls header needs the base Windows types first.
 #include <commctrl.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -464,6 +465,97 @@ TEST_F(TaggingWindowTest, AMovedResultIsFoundAtItsNewPlaceAndKeepsItsTags) {
   ASSERT_TRUE(window_->OpenFolder((Files() / L"归档").wstring()));
   SelectFiles({L"月报.txt"});
   EXPECT_EQ(BoxText(编辑框_标签列表), "工作+");
+}
+
+// Many files at once: the fingerprints come from workers, the records change in selection order.
+class ManyFilesTaggingTest : public TaggingWindowTest {
+ protected:
+  // Files of both sides of the size limit, some with equal content, and one that cannot be read.
+  void AddManyFiles() {
+    for (int i = 0; i < 30; ++i) {
+      const std::size_t size = (i % 3 == 0) ? 150000 + i : 100 + i * 997;
+      // Numbered at both ends, so large files differ in their first and last 100 bytes too.
+      std::string content = std::to_string(i) + "|" + std::string(size, 'x') + "|" + std::to_string(i);
+      if (i % 5 == 4) content = "shared";
+      wchar_t name[16];
+      swprintf(name, 16, L"f%02d.txt", i);
+      WriteBytes(Files() / name, content);
+    }
+    ASSERT_TRUE(window_->browser().SetFileListDirectory(Files().wstring()));
+  }
+  void TagAll() {
+    HWND files = Control(文件框);
+    SendMessageW(files, LB_SETSEL, TRUE, -1);
+    SendMessageW(window_->window(), WM_COMMAND, MAKEWPARAM(ControlId(文件框), LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(files));
+    PumpMessages();
+    dialogs_.ClearAsked();
+    dialogs_.Queue(Answer::kOk);
+    Click(按钮_添加文件标签);
+  }
+};
+
+TEST_F(ManyFilesTaggingTest, ParallelFingerprintsLeaveTheTableExactlyAsOneByOne) {
+  std::vector<std::vector<FileRecord>> tables;
+  for (const unsigned workers : {0u, 4u}) {
+    SCOPED_TRACE(workers);
+    fingerprint_workers_ = workers;
+    if (window_) {
+      Close();
+      std::filesystem::remove(Dir() / "data" / "filetag.edb");  // start-up makes it afresh
+      Start();
+      ASSERT_TRUE(window_->OpenFolder(Files().wstring()));
+    } else {
+      StartWithFolder();
+      AddManyFiles();
+    }
+    // An earlier record that the selection's shared content updates in place.
+    ASSERT_TRUE(store_->Select(store::kFileTagTableName));
+    ASSERT_TRUE(store_->Add({Md5Of("shared"), "C:\\elsewhere\\shared.txt", "旧+"}));
+    Tick({0, 2});
+    // The timer selects the other table meanwhile; the records must select theirs again.
+    progress_.on_step = [this] { return store_->Select(store::kTagTableName); };
+    TagAll();
+    EXPECT_EQ(Asked().back(), kTagsAdded);
+    EXPECT_EQ(progress_.stages().back().total, 30u);
+    tables.push_back(Records());
+  }
+  ASSERT_EQ(tables[0].size(), 1u + 24u) << "one record per distinct content";
+  EXPECT_EQ(tables[0][0].path, "C:\\elsewhere\\shared.txt");
+  EXPECT_EQ(tables[0][0].tags, "工作+照片+");
+  EXPECT_EQ(tables[1], tables[0]);
+}
+
+TEST_F(ManyFilesTaggingTest, CancelHalfWayKeepsTheFilesAlreadyTaggedAndCommitted) {
+  fingerprint_workers_ = 2;
+  StartWithFolder();
+  AddManyFiles();
+  Tick({1});
+  progress_.on_step = [this] { return progress_.last_done() < 12; };
+  TagAll();
+  const std::vector<FileRecord> records = Records();
+  ASSERT_FALSE(records.empty());
+  EXPECT_LT(records.size(), 24u) << "the files after the stop keep their old tags";
+  // The tagged files are a leading run of the selection, in its order: every fifth file shares
+  // one content and so one record, under the first one's name.
+  std::vector<std::string> one_by_one;
+  for (int i = 0; i < 30; ++i) {
+    if (i % 5 == 4 && i != 4) continue;
+    char name[16];
+    std::snprintf(name, sizeof name, "f%02d.txt", i);
+    one_by_one.push_back(PathOf(name));
+  }
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    EXPECT_EQ(records[i].path, one_by_one[i]);
+    EXPECT_EQ(records[i].tags, "报告+");
+  }
+  EXPECT_NE(Asked().back().find("已取消"), std::string::npos) << Asked().back();
+  // What was done is on disk: a fresh store reads the same records.
+  const std::vector<FileRecord> in_memory = records;
+  Close();
+  store_ = std::make_unique<store::RecordStore>(store::StoreOptions{nullptr, 1000});
+  Start();
+  EXPECT_EQ(Records(), in_memory);
 }
 
 }  // namespace

@@ -3,14 +3,17 @@
 // with, and registers it as the owner of its controls and menu items.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "search/file_operations.h"
+#include "search/folder_walk.h"
 #include "settings/settings_file.h"
 #include "store/record_store.h"
 #include "win/database_panel.h"
 #include "win/dialogs.h"
 #include "win/main_window.h"
+#include "win/progress_window.h"
 #include "win/result_list_panel.h"
 #include "win/search_panel.h"
 #include "win/skin_engine.h"
@@ -21,6 +24,7 @@
 #include "win/tooltips.h"
 #include "win/win32_file_operations.h"
 #include "win/win32_text_files.h"
+#include "win/win32_folder_walker.h"
 
 namespace vellumark::app {
 
@@ -31,6 +35,11 @@ struct ProgramEnvironment {
   SkinEngine* skin_engine = nullptr;  // nullptr: the system's look
   bool quit_when_closed = true;       // post WM_QUIT when the window is destroyed (off for tests)
   search::FileOperations* files = nullptr;  // nullptr: the system's calls
+  search::FolderWalker* walker = nullptr;   // nullptr: the system's folder walk
+  Progress* progress = nullptr;             // nullptr: the progress window over the main window
+  // Workers for the fingerprints of many files; nullopt: one per core, 0: one by one on the
+  // window's thread.
+  std::optional<unsigned> fingerprint_workers = std::nullopt;
 };
 
 class Program {
@@ -61,6 +70,8 @@ class Program {
   SettingsFile settings_;
   SystemLook system_look_;
   Win32FileOperations system_files_;
+  Win32FolderWalker system_walker_;
+  std::unique_ptr<ProgressWindow> progress_window_;
   Tooltips tooltips_;
   Win32TextFiles text_files_;
   std::unique_ptr<TagTreePanel> tag_tree_;

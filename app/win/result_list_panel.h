@@ -1,7 +1,7 @@
 #pragma once
 // The result list and its menu: the list the search fills, ticked and selected by the user, and the
 // actions on it. The selected item is opened or has its folder opened; the ticked items are
-// forgotten, copied or moved.
+// forgotten, copied or moved; results whose files have gone are found again by their content.
 
 #include <windows.h>
 
@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "search/file_operations.h"
+#include "search/folder_walk.h"
 #include "store/record_store.h"
 #include "win/dialogs.h"
+#include "win/long_work.h"
 #include "win/panel.h"
 #include "win/result_list.h"
 #include "win/tooltips.h"
@@ -21,7 +23,7 @@ namespace vellumark::app {
 class ResultListPanel final : public Panel {
  public:
   ResultListPanel(HWND list, store::RecordStore& store, Dialogs& dialogs, Tooltips& tooltips,
-                  search::FileOperations& files);
+                  search::FileOperations& files, search::FolderWalker& walker, LongWork work);
 
   ResultList& list() { return list_; }
 
@@ -39,17 +41,24 @@ class ResultListPanel final : public Panel {
   void DeleteTicked();
   void CopyTicked();
   void MoveTicked();
+  // The ticked results whose paths are gone, or every such result when none is ticked, looked for
+  // by content in a folder the user picks; records and items found take the new paths.
+  void FindMoved();
 
  private:
   std::string SelectedText() const;
   std::vector<std::string> TextsOf(const std::vector<int>& indices) const;
   void ShowTip(int index);
+  // Removes the items at `indices` (ascending, all ticked); other ticked items stay ticked.
+  void RemoveTickedItems(const std::vector<int>& indices);
 
   ResultList list_;
   store::RecordStore& store_;
   Dialogs& dialogs_;
   Tooltips& tooltips_;
   search::FileOperations& files_;
+  search::FolderWalker& walker_;
+  LongWork work_;
   UniqueMenu menu_;
 };
 

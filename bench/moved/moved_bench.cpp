@@ -25,7 +25,7 @@ void MakeTree(const std::filesystem::path& root, int files) {
   for (int i = 0; i < files + 100; ++i) {
     const std::filesystem::path folder = root / ("d" + std::to_string(i % 37)) / ("e" + std::to_string(i % 11));
     std::filesystem::create_directories(folder);
-    const std::size_t size = i < files ? 1 + rng() % 99999 : 1'000'000 + rng() % 2'000'000;
+    const std::size_t size = i < files ? 1 + rng() % 99999 : 1'000'000 + rng() % 1'900'000;
     std::ofstream(folder / ("f" + std::to_string(i) + ".bin"), std::ios::binary)
         .write(bytes.data() + (rng() % 1000), static_cast<std::streamsize>(size));
   }
@@ -35,7 +35,8 @@ double FindMoved(const std::string& root, unsigned workers, std::size_t& count) 
   const auto start = Clock::now();
   const vellumark::search::FolderListing listing =
       vellumark::search::PosixFolderWalker().ListFiles(root, [](std::size_t, std::string_view) { return true; });
-  const auto run = vellumark::fingerprint::ComputeFingerprints(listing.files, workers, [](std::size_t) { return true; });
+  const auto run =
+      vellumark::fingerprint::ComputeFingerprints(listing.files, workers, [](std::size_t) { return true; });
   count = run.fingerprints.size();
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -54,12 +55,13 @@ int main(int argc, char** argv) {
     const auto anchor_start = Clock::now();
     if (std::system(command.c_str()) != 0) return 1;
     const double anchor = std::chrono::duration<double>(Clock::now() - anchor_start).count();
-    const double parallel = FindMoved(root.string(), vellumark::fingerprint::CoreCount(), count);
+    const unsigned cores = vellumark::fingerprint::CoreCount();
+    const double parallel = FindMoved(root.string(), cores, count);
     const double one_by_one = FindMoved(root.string(), 0, count);
     std::printf("run %d: %zu files; walk+fingerprints on %u workers %.3f s (%.0f files/s), one by one %.3f s "
-                "(%.0f files/s); find|xargs -P 2 md5sum %.3f s (%.0f files/s); ratio to md5sum %.2f\n",
-                run + 1, count, vellumark::fingerprint::CoreCount(), parallel, count / parallel, one_by_one,
-                count / one_by_one, anchor, count / anchor, anchor / parallel);
+                "(%.0f files/s); find|xargs -P 2 md5sum %.3f s (%.0f files/s); md5sum time / ours %.2f\n",
+                run + 1, count, cores, parallel, count / parallel, one_by_one, count / one_by_one, anchor,
+                count / anchor, anchor / parallel);
   }
   std::filesystem::remove_all(root);
   return 0;
