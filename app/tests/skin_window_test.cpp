@@ -138,21 +138,52 @@ class SkinWindowTest : public WindowTest {
 };
 
 TEST_F(SkinWindowTest, EachSkinPaintsTheWindowAndTheDefaultGivesBackTheSystemsPixels) {
+  MakeTables(3, 2, "");  // tags in the tree, so its items and lines are compared too
   Start();
   ShowQuietly(window_->window());
   const Picture before = Capture(window_->window());
-  for (int entry : {1, 3, 2}) {
+  // Ending on the dark skin, whose every colour differs from the system's.
+  for (int entry : {2, 1, 3}) {
     Pick(entry);
     const Picture skinned = Capture(window_->window());
     ExpectSkinColours(entry, skinned);
   }
-  EXPECT_EQ(recording_->calls, (std::vector<std::string>{"attach 1", "attach 3", "attach 2"}))
+  EXPECT_EQ(recording_->calls, (std::vector<std::string>{"attach 2", "attach 1", "attach 3"}))
       << "one skin replaces another without a detach";
   Pick(0);
   const Picture after = Capture(window_->window());
   EXPECT_EQ(DifferingPixels(before, after), 0u) << "the default look is the look before any skin";
   EXPECT_EQ(recording_->calls.back(), "detach");
   EXPECT_EQ(ReadBytes(Ini()), kFolderSetting + kSkinKey + "0\r\n");
+}
+
+TEST_F(SkinWindowTest, ButtonsShowHotPressedAndDisabledInTheSkinsColours) {
+  Start();
+  HWND main = window_->window();
+  ShowQuietly(main);
+  Pick(1);
+  HWND button = Control(按钮_搜索);
+  RECT face{};
+  GetClientRect(button, &face);
+  const POINT sample = InWindow(main, button, POINT{6, face.bottom / 2});
+  const auto face_colour = [&] { return Hex(Capture(main).At(sample)); };
+  // The mouse pointer really moves, so the button hears of it as it would from the user.
+  const auto face_becomes = [&](Colour colour) {
+    for (int wait = 0; wait < 100 && face_colour() != Hex(SkinColour(1, colour)); ++wait) Sleep(20);
+    return face_colour();
+  };
+  EXPECT_EQ(face_colour(), Hex(SkinColour(1, Colour::kButton)));
+  RECT place{};
+  GetWindowRect(button, &place);
+  SetCursorPos((place.left + place.right) / 2, (place.top + place.bottom) / 2);
+  EXPECT_EQ(face_becomes(Colour::kButtonHot), Hex(SkinColour(1, Colour::kButtonHot))) << "the mouse over it";
+  SetCursorPos(place.left - 40, place.bottom + 40);
+  EXPECT_EQ(face_becomes(Colour::kButton), Hex(SkinColour(1, Colour::kButton))) << "the mouse gone again";
+  SendMessageW(button, BM_SETSTATE, TRUE, 0);
+  EXPECT_EQ(face_colour(), Hex(SkinColour(1, Colour::kButtonPressed)));
+  SendMessageW(button, BM_SETSTATE, FALSE, 0);
+  EnableWindow(button, FALSE);
+  EXPECT_EQ(face_colour(), Hex(SkinColour(1, Colour::kButtonDisabled)));
 }
 
 TEST_F(SkinWindowTest, StoredWin7BlueStartsWithItShown) {
