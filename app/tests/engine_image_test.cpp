@@ -1,4 +1,6 @@
 // The program carries the skin engine as built: its embedded image is the built DLL, byte for byte.
+#include "skin/engine/engine_image.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -7,8 +9,6 @@
 #include <iterator>
 #include <string>
 #include <vector>
-
-#include "skin/engine/engine_image.h"
 
 namespace vellumark::app::testing_support {
 namespace {
@@ -21,7 +21,8 @@ TEST(EngineImageTest, IsTheBuiltEngineByteForByte) {
   dll += L"" VM_SKIN_ENGINE_FROM_EXE;
   std::ifstream in(std::filesystem::path(dll), std::ios::binary);
   ASSERT_TRUE(in) << "the built engine DLL is missing";
-  const std::vector<std::uint8_t> built((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<std::uint8_t> built((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
   const std::span<const std::uint8_t> embedded = skin::EngineImage();
   ASSERT_GT(built.size(), 2u);
   EXPECT_EQ(std::vector<std::uint8_t>(embedded.begin(), embedded.end()), built);

@@ -25,8 +25,10 @@ std::unique_ptr<LibrarySkinModule> LibrarySkinModule::Load() {
   // Loaded once and never freed, as the program keeps its engine.
   static const HMODULE library = LoadLibraryW(BuiltEngineDll().c_str());
   if (!library) return nullptr;
-  auto attach = reinterpret_cast<SkinAttachRoutine>(reinterpret_cast<void*>(GetProcAddress(library, "SkinAttach")));
-  auto detach = reinterpret_cast<SkinDetachRoutine>(reinterpret_cast<void*>(GetProcAddress(library, "SkinDetach")));
+  auto attach =
+      reinterpret_cast<SkinAttachRoutine>(reinterpret_cast<void*>(GetProcAddress(library, "SkinAttach")));
+  auto detach =
+      reinterpret_cast<SkinDetachRoutine>(reinterpret_cast<void*>(GetProcAddress(library, "SkinDetach")));
   if (!attach || !detach) return nullptr;
   return std::unique_ptr<LibrarySkinModule>(new LibrarySkinModule(attach, detach));
 }

@@ -27,7 +27,8 @@ using skin::Colour;
 
 // The settings file's bytes, spelled in code page 936 bytes.
 const std::string kFolderSetting =
-    "[\xc4\xbf\xb1\xea\xce\xc4\xbc\xfe\xbc\xd0]\r\n\xc4\xac\xc8\xcf\xc4\xbf\xb1\xea\xce\xc4\xbc\xfe\xbc\xd0=C:\r\n";
+    "[\xc4\xbf\xb1\xea\xce\xc4\xbc\xfe\xbc\xd0]\r\n\xc4\xac\xc8\xcf\xc4\xbf\xb1\xea\xce\xc4\xbc\xfe\xbc\xd0="
+    "C:\r\n";
 const std::string kSkinKey = "[\xc6\xa4\xb7\xf4]\r\n\xc6\xa4\xb7\xf4=";
 
 COLORREF SkinColour(int skin, Colour colour) {
@@ -208,8 +209,9 @@ TEST_P(StoredOutsideTest, StartsWithoutSkinAndNoEntryChosen) {
   EXPECT_EQ(Hex(samples.tree), Hex(GetSysColor(COLOR_WINDOW)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, StoredOutsideTest, ::testing::Values("7", "-1"),
-                         [](const auto& info) { return std::string(info.param[0] == '-' ? "minus_one" : "seven"); });
+INSTANTIATE_TEST_SUITE_P(Values, StoredOutsideTest, ::testing::Values("7", "-1"), [](const auto& info) {
+  return std::string(info.param[0] == '-' ? "minus_one" : "seven");
+});
 
 TEST_F(SkinWindowTest, DamagedImagesAreRefusedAndTheLookStays) {
   Start();
@@ -227,7 +229,8 @@ TEST_F(SkinWindowTest, DamagedImagesAreRefusedAndTheLookStays) {
     const Picture before = Capture(window_->window());
     for (std::size_t i = 0; i < damaged.size(); ++i) {
       EXPECT_FALSE(engine_module_->TryAttach(damaged[i])) << "image " << i;
-      EXPECT_EQ(DifferingPixels(before, Capture(window_->window())), 0u) << "image " << i << ", skin on: " << with_skin;
+      EXPECT_EQ(DifferingPixels(before, Capture(window_->window())), 0u)
+          << "image " << i << ", skin on: " << with_skin;
     }
   }
 }
@@ -292,7 +295,8 @@ struct DialogSamples {
 DialogSamples SampleDialog(HWND dialog) {
   DialogSamples samples;
   const Picture picture = Capture(dialog);
-  if (const std::optional<POINT> uncovered = UncoveredPoint(dialog)) samples.background = picture.At(*uncovered);
+  if (const std::optional<POINT> uncovered = UncoveredPoint(dialog))
+    samples.background = picture.At(*uncovered);
   for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     wchar_t name[16] = {};
     GetClassNameW(child, name, 16);

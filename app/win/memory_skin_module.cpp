@@ -23,8 +23,9 @@ class MemorySkinModule final : public SkinModule {
   void Attach(std::span<const std::uint8_t> image) override {
     // The image address, its length, no password and three zero adjustments.
     if (attach_) {
-      skin::CallByAddress(attach_, {static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(image.data())),
-                                    static_cast<std::uint32_t>(image.size())});
+      skin::CallByAddress(attach_,
+                          {static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(image.data())),
+                           static_cast<std::uint32_t>(image.size())});
     }
   }
 

@@ -56,8 +56,8 @@ struct Figures {
   // One line of figures, with the median's ratio to the anchor's.
   void Print(const char* label, double anchor_median) {
     const double median = Median();
-    std::printf("%-42s runs %3zu  min %7.2f ms  median %7.2f ms  max %7.2f ms  %5.2fx the anchor\n",
-                label, seconds.size(), seconds.front() * 1e3, median * 1e3, seconds.back() * 1e3,
+    std::printf("%-42s runs %3zu  min %7.2f ms  median %7.2f ms  max %7.2f ms  %5.2fx the anchor\n", label,
+                seconds.size(), seconds.front() * 1e3, median * 1e3, seconds.back() * 1e3,
                 median / anchor_median);
     std::fflush(stdout);
   }
@@ -126,7 +126,8 @@ int main(int argc, char** argv) {
   Figures detach;
   for (int run = 0; run < runs; ++run) {
     system_look.seconds.push_back(TimeUntilPainted([&] {
-      RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+      RedrawWindow(window, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     }));
     for (int skin = 1; skin <= skin::kSkinCount; ++skin) {
       attach[skin - 1].seconds.push_back(TimeUntilPainted([&] { skins.Apply(skin); }));

@@ -37,10 +37,10 @@ void PaintPushButton(HWND button, HDC dc, const Palette& palette, bool hot) {
   const bool enabled = IsWindowEnabled(button);
   const bool pushed = (SendMessageW(button, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0;
   const bool is_default = (GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
-  const Colour face = !enabled  ? Colour::kButtonDisabled
-                      : pushed  ? Colour::kButtonPressed
-                      : hot     ? Colour::kButtonHot
-                                : Colour::kButton;
+  const Colour face = !enabled ? Colour::kButtonDisabled
+                      : pushed ? Colour::kButtonPressed
+                      : hot    ? Colour::kButtonHot
+                               : Colour::kButton;
   const bool emphasised = enabled && (is_default || GetFocus() == button);
   const int radius = palette.metric(Metric::kCornerRadius);
   Fill(dc, client, palette.brush(Colour::kWindow));  // what the rounded corners leave
@@ -148,8 +148,7 @@ void PaintGroupBox(HWND group, HDC dc, const Palette& palette) {
   extent.right = std::min(extent.right, text.right);
   InflateRect(&extent, 2, 0);
   Fill(dc, extent, palette.brush(Colour::kWindow));  // the frame stops either side of the caption
-  Text(dc, caption, text,
-       palette.colour(IsWindowEnabled(group) ? Colour::kGroupText : Colour::kDisabledText),
+  Text(dc, caption, text, palette.colour(IsWindowEnabled(group) ? Colour::kGroupText : Colour::kDisabledText),
        DT_LEFT | DT_TOP | DT_SINGLELINE | DT_END_ELLIPSIS | PrefixFlag(group));
 }
 

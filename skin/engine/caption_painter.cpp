@@ -113,8 +113,8 @@ void PaintCaptionAndFrame(HWND window, const Palette& palette, bool active) {
   }
 
   const Selection font(dc.get(), palette.caption_font());
-  Text(dc.get(), WindowText(window), RECT{text_left, caption.top, buttons_left - 4, caption.bottom}, text_colour,
-       DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+  Text(dc.get(), WindowText(window), RECT{text_left, caption.top, buttons_left - 4, caption.bottom},
+       text_colour, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
 
 }  // namespace vellumark::skin::engine

@@ -47,13 +47,14 @@ void PaintComboBox(HWND combo, HDC dc, const Palette& palette, bool hot) {
   const int radius = palette.metric(Metric::kCornerRadius);
   Fill(dc, client, palette.brush(Colour::kWindow));
   Panel(dc, client, palette.colour(enabled ? Colour::kField : Colour::kWindow),
-        palette.colour((hot || dropped || focused) && enabled ? Colour::kAccent : Colour::kFieldFrame), radius);
+        palette.colour((hot || dropped || focused) && enabled ? Colour::kAccent : Colour::kFieldFrame),
+        radius);
 
   RECT button = info.rcButton;
   button.top = client.top + 1;
   button.bottom = client.bottom - 1;
   button.right = client.right - 1;
-  const Colour face = !enabled ? Colour::kButtonDisabled
+  const Colour face = !enabled  ? Colour::kButtonDisabled
                       : dropped ? Colour::kButtonPressed
                       : hot     ? Colour::kButtonHot
                                 : Colour::kButton;

@@ -51,10 +51,13 @@ void Gradient(HDC dc, const RECT& rect, COLORREF top, COLORREF bottom) {
     FillColour(dc, rect, top);
     return;
   }
-  const auto blend = [height](int from, int to, int row) { return from + (to - from) * row / std::max(1, height - 1); };
+  const auto blend = [height](int from, int to, int row) {
+    return from + (to - from) * row / std::max(1, height - 1);
+  };
   for (int row = 0; row < height; ++row) {
-    const COLORREF colour = RGB(blend(GetRValue(top), GetRValue(bottom), row), blend(GetGValue(top), GetGValue(bottom), row),
-                                blend(GetBValue(top), GetBValue(bottom), row));
+    const COLORREF colour =
+        RGB(blend(GetRValue(top), GetRValue(bottom), row), blend(GetGValue(top), GetGValue(bottom), row),
+            blend(GetBValue(top), GetBValue(bottom), row));
     HorizontalLine(dc, rect.left, rect.right, rect.top + row, colour);
   }
 }
@@ -92,8 +95,12 @@ void Tick(HDC dc, const RECT& rect, COLORREF colour) {
   const int short_arm = size / 4;
   const int long_arm = size / 2;
   // Two strokes of two pixels: down-right, then up-right.
-  for (int i = 0; i <= short_arm; ++i) FillColour(dc, RECT{left + i, bottom - short_arm + i - 1, left + i + 1, bottom - short_arm + i + 1}, colour);
-  for (int i = 0; i <= long_arm; ++i) FillColour(dc, RECT{left + short_arm + i, bottom - i - 1, left + short_arm + i + 1, bottom - i + 1}, colour);
+  for (int i = 0; i <= short_arm; ++i)
+    FillColour(dc, RECT{left + i, bottom - short_arm + i - 1, left + i + 1, bottom - short_arm + i + 1},
+               colour);
+  for (int i = 0; i <= long_arm; ++i)
+    FillColour(dc, RECT{left + short_arm + i, bottom - i - 1, left + short_arm + i + 1, bottom - i + 1},
+               colour);
 }
 
 void Text(HDC dc, const std::wstring& text, RECT rect, COLORREF colour, UINT format) {
@@ -106,7 +113,8 @@ void Text(HDC dc, const std::wstring& text, RECT rect, COLORREF colour, UINT for
 
 std::wstring WindowText(HWND window) {
   std::wstring text(static_cast<std::size_t>(std::max(0, GetWindowTextLengthW(window))) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(std::max(0, GetWindowTextW(window, text.data(), static_cast<int>(text.size())))));
+  text.resize(static_cast<std::size_t>(
+      std::max(0, GetWindowTextW(window, text.data(), static_cast<int>(text.size())))));
   return text;
 }
 

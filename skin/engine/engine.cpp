@@ -120,7 +120,8 @@ void Engine::Adopt(HWND window, bool being_created) {
   skinned->window = window;
   skinned->kind = kind;
   skinned->active = GetActiveWindow() == window;
-  if (!SetWindowSubclass(window, SkinWindowProc, kSubclassId, reinterpret_cast<DWORD_PTR>(skinned.get()))) return;
+  if (!SetWindowSubclass(window, SkinWindowProc, kSubclassId, reinterpret_cast<DWORD_PTR>(skinned.get())))
+    return;
   SkinnedWindow& kept = *windows_.emplace(window, std::move(skinned)).first->second;
   if (!KeepsOwnColours(kind)) return;
   if (being_created) {
@@ -142,7 +143,8 @@ void Engine::AdoptThreadWindows() {
 void Engine::RedrawThreadWindows() {
   for (HWND top : TopLevelWindowsOf(thread_)) {
     if (!IsWindowVisible(top)) continue;
-    RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    RedrawWindow(top, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
   }
 }
 

@@ -4,11 +4,13 @@
 
 extern "C" {
 
-__declspec(dllexport) BOOL WINAPI SkinAttach(const std::uint8_t* image, DWORD length, const char* /*password*/,
-                                             int /*adjustment1*/, int /*adjustment2*/, int /*adjustment3*/) {
+__declspec(dllexport) BOOL WINAPI
+    SkinAttach(const std::uint8_t* image, DWORD length, const char* /*password*/, int /*adjustment1*/,
+               int /*adjustment2*/, int /*adjustment3*/) {
   if (!image && length != 0) return FALSE;
-  return vellumark::skin::engine::Engine::Instance().Attach(std::span<const std::uint8_t>(image, length)) ? TRUE
-                                                                                                        : FALSE;
+  return vellumark::skin::engine::Engine::Instance().Attach(std::span<const std::uint8_t>(image, length))
+             ? TRUE
+             : FALSE;
 }
 
 __declspec(dllexport) BOOL WINAPI SkinDetach() {

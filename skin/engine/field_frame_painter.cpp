@@ -93,7 +93,8 @@ void PaintFieldFrame(HWND field, const Palette& palette) {
   RECT vertical{};
   RECT horizontal{};
   const bool has_vertical = PaintScrollBar(dc.get(), field, OBJID_VSCROLL, screen_window, palette, vertical);
-  const bool has_horizontal = PaintScrollBar(dc.get(), field, OBJID_HSCROLL, screen_window, palette, horizontal);
+  const bool has_horizontal =
+      PaintScrollBar(dc.get(), field, OBJID_HSCROLL, screen_window, palette, horizontal);
   if (has_vertical && has_horizontal) {
     Fill(dc.get(), RECT{vertical.left, horizontal.top, vertical.right, horizontal.bottom},
          palette.brush(Colour::kScrollTrack));

@@ -22,7 +22,8 @@ void PaintHeader(HWND header, HDC dc, const Palette& palette) {
   const int count = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
   for (int i = 0; i < count; ++i) {
     RECT item{};
-    if (!SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item))) continue;
+    if (!SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item)))
+      continue;
     std::array<wchar_t, 128> text{};
     HDITEMW query{};
     query.mask = HDI_TEXT | HDI_FORMAT;
@@ -36,7 +37,8 @@ void PaintHeader(HWND header, HDC dc, const Palette& palette) {
     RECT label = item;
     InflateRect(&label, -6, 0);
     Text(dc, query.pszText ? std::wstring(query.pszText) : std::wstring(), label,
-         palette.colour(Colour::kHeaderText), align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+         palette.colour(Colour::kHeaderText),
+         align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
   }
 }
 

@@ -14,7 +14,8 @@ std::wstring ItemText(HWND list, int index) {
   const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
   if (length == LB_ERR || length <= 0) return {};
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  const LRESULT copied = SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  const LRESULT copied =
+      SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
   text.resize(copied == LB_ERR ? 0 : static_cast<std::size_t>(copied));
   return text;
 }
@@ -34,14 +35,16 @@ void PaintListBox(HWND list, HDC dc, const Palette& palette) {
   const int single = multiple ? -1 : static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0));
   const int caret = static_cast<int>(SendMessageW(list, LB_GETCARETINDEX, 0, 0));
   const bool focused = GetFocus() == list;
-  const UINT format = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX |
-                      ((style & LBS_USETABSTOPS) ? DT_EXPANDTABS : 0);
+  const UINT format =
+      DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | ((style & LBS_USETABSTOPS) ? DT_EXPANDTABS : 0);
   for (int i = std::max(0, static_cast<int>(SendMessageW(list, LB_GETTOPINDEX, 0, 0))); i < count; ++i) {
     RECT item{};
-    if (SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item)) == LB_ERR) break;
+    if (SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item)) == LB_ERR)
+      break;
     if (item.top >= client.bottom && !(style & LBS_MULTICOLUMN)) break;
     if (item.left >= client.right) break;
-    const bool selected = multiple ? SendMessageW(list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0 : i == single;
+    const bool selected =
+        multiple ? SendMessageW(list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0 : i == single;
     Colour back = enabled ? Colour::kField : Colour::kWindow;
     Colour text = enabled ? Colour::kFieldText : Colour::kDisabledText;
     if (selected && enabled) {

@@ -48,7 +48,8 @@ void PaintStatusBar(HWND bar, HDC dc, const Palette& palette) {
   for (int i = 0; i < sections; ++i) {
     const int section = simple ? SB_SIMPLEID : i;
     RECT place{};
-    if (!SendMessageW(bar, SB_GETRECT, static_cast<WPARAM>(simple ? 0 : i), reinterpret_cast<LPARAM>(&place))) {
+    if (!SendMessageW(bar, SB_GETRECT, static_cast<WPARAM>(simple ? 0 : i),
+                      reinterpret_cast<LPARAM>(&place))) {
       place = client;
     }
     if (i + 1 < sections) {

@@ -36,7 +36,8 @@ void PaintTab(HWND tab, HDC dc, const Palette& palette) {
   const int accent = palette.metric(Metric::kAccentWidth);
   for (int i = 0; i < count; ++i) {
     RECT item{};
-    if (!SendMessageW(tab, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item))) continue;
+    if (!SendMessageW(tab, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item)))
+      continue;
     const bool is_chosen = i == chosen;
     if (is_chosen) {
       // Raised over its neighbours and open to the page below.
@@ -51,7 +52,8 @@ void PaintTab(HWND tab, HDC dc, const Palette& palette) {
     VerticalLine(dc, item.left, item.top, item.bottom - (is_chosen ? 1 : 0), frame);
     VerticalLine(dc, item.right - 1, item.top, item.bottom - (is_chosen ? 1 : 0), frame);
     if (is_chosen) {
-      FillColour(dc, RECT{item.left, item.top, item.right, item.top + accent}, palette.colour(Colour::kAccent));
+      FillColour(dc, RECT{item.left, item.top, item.right, item.top + accent},
+                 palette.colour(Colour::kAccent));
     }
     std::array<wchar_t, 128> text{};
     TCITEMW query{};
@@ -61,7 +63,8 @@ void PaintTab(HWND tab, HDC dc, const Palette& palette) {
     SendMessageW(tab, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&query));
     RECT label = item;
     label.top += is_chosen ? accent : 1;
-    Text(dc, query.pszText ? std::wstring(query.pszText) : std::wstring(), label, palette.colour(Colour::kTabText),
+    Text(dc, query.pszText ? std::wstring(query.pszText) : std::wstring(), label,
+         palette.colour(Colour::kTabText),
          DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
   }
 }

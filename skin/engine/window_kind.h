@@ -7,16 +7,16 @@
 namespace vellumark::skin::engine {
 
 enum class WindowKind {
-  kFrame,        // a top-level window with a title bar: background, caption and frame
-  kDialog,       // a dialog box: background, and caption and frame when it has them
+  kFrame,   // a top-level window with a title bar: background, caption and frame
+  kDialog,  // a dialog box: background, and caption and frame when it has them
   kPushButton,
   kCheckBox,
   kRadioButton,
   kGroupBox,
-  kStatic,       // labels: coloured by their parent
-  kEdit,         // edit boxes and list boxes: coloured by their parent; border and scroll bars
+  kStatic,  // labels: coloured by their parent
+  kEdit,    // edit boxes and list boxes: coloured by their parent; border and scroll bars
   kListBox,
-  kComboBox,     // the closed box; its list is a kComboList
+  kComboBox,  // the closed box; its list is a kComboList
   kComboList,
   kTree,
   kListView,
@@ -24,8 +24,8 @@ enum class WindowKind {
   kTab,
   kStatusBar,
   kTooltip,
-  kOther,        // unknown windows: only the colours of their children
-  kIgnored,      // menus, input-method and message-only windows
+  kOther,    // unknown windows: only the colours of their children
+  kIgnored,  // menus, input-method and message-only windows
 };
 
 WindowKind KindOf(HWND window);

@@ -62,8 +62,8 @@ bool PaintsClient(const SkinnedWindow& skinned) {
 }
 
 bool TracksHot(WindowKind kind) {
-  return kind == WindowKind::kPushButton || kind == WindowKind::kCheckBox || kind == WindowKind::kRadioButton ||
-         kind == WindowKind::kComboBox;
+  return kind == WindowKind::kPushButton || kind == WindowKind::kCheckBox ||
+         kind == WindowKind::kRadioButton || kind == WindowKind::kComboBox;
 }
 
 bool HasTitleBar(const SkinnedWindow& skinned) {
@@ -99,8 +99,8 @@ bool DrawsItselfAfter(WindowKind kind, UINT message) {
     case WindowKind::kCheckBox:
     case WindowKind::kRadioButton:
     case WindowKind::kGroupBox:
-      return message == BM_SETSTATE || message == BM_SETCHECK || message == BM_CLICK || message == BM_SETSTYLE ||
-             (message == WM_MOUSEMOVE && GetCapture() != nullptr);
+      return message == BM_SETSTATE || message == BM_SETCHECK || message == BM_CLICK ||
+             message == BM_SETSTYLE || (message == WM_MOUSEMOVE && GetCapture() != nullptr);
     case WindowKind::kComboBox:
       return message == CB_SETCURSEL || message == CB_SELECTSTRING || message == CB_SHOWDROPDOWN ||
              message == CB_RESETCONTENT || message == CB_DELETESTRING || message == CB_SETITEMHEIGHT ||
@@ -111,7 +111,8 @@ bool DrawsItselfAfter(WindowKind kind, UINT message) {
       return message == WM_MOUSEMOVE || message == WM_MOUSELEAVE || message == HDM_SETITEMW ||
              message == HDM_INSERTITEMW || message == HDM_LAYOUT;
     case WindowKind::kStatusBar:
-      return message == SB_SETTEXTW || message == SB_SETTEXTA || message == SB_SETPARTS || message == SB_SIMPLE;
+      return message == SB_SETTEXTW || message == SB_SETTEXTA || message == SB_SETPARTS ||
+             message == SB_SIMPLE;
     case WindowKind::kListBox:
     case WindowKind::kComboList:
       // Selection and caret changes; new items and scrolling go through WM_PAINT.
@@ -272,7 +273,8 @@ std::optional<LRESULT> Before(Engine& engine, SkinnedWindow& skinned, const Pale
         answer = DefSubclassProc(window, message, wparam, lparam);
       }
       const Palette* now = engine.palette();  // the owner's answer may have changed the skin
-      return now ? ColourCustomDraw(child_kind, *reinterpret_cast<NMCUSTOMDRAW*>(lparam), answer, *now) : answer;
+      return now ? ColourCustomDraw(child_kind, *reinterpret_cast<NMCUSTOMDRAW*>(lparam), answer, *now)
+                 : answer;
     }
     case WM_DRAWITEM: {
       auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lparam);

@@ -41,8 +41,9 @@ constexpr SkinDesign Design(std::u8string_view name, std::initializer_list<Colou
     const auto n = static_cast<std::size_t>(setting.colour);
     if (n >= kColourCount || coloured[n]) throw "each colour is set once";
     coloured[n] = true;
-    design.colours[n] = Rgb{static_cast<std::uint8_t>(setting.rgb >> 16), static_cast<std::uint8_t>(setting.rgb >> 8),
-                            static_cast<std::uint8_t>(setting.rgb)};
+    design.colours[n] =
+        Rgb{static_cast<std::uint8_t>(setting.rgb >> 16), static_cast<std::uint8_t>(setting.rgb >> 8),
+            static_cast<std::uint8_t>(setting.rgb)};
   }
   for (const bool set : coloured) {
     if (!set) throw "every colour is set";
@@ -51,7 +52,8 @@ constexpr SkinDesign Design(std::u8string_view name, std::initializer_list<Colou
   for (const MetricSetting& setting : metrics) {
     const auto n = static_cast<std::size_t>(setting.metric);
     if (n >= kMetricCount || measured[n]) throw "each metric is set once";
-    if (setting.value < kMetricRanges[n].low || setting.value > kMetricRanges[n].high) throw "metric out of range";
+    if (setting.value < kMetricRanges[n].low || setting.value > kMetricRanges[n].high)
+      throw "metric out of range";
     measured[n] = true;
     design.metrics[n] = setting.value;
   }
@@ -62,7 +64,8 @@ constexpr SkinDesign Design(std::u8string_view name, std::initializer_list<Colou
 }
 
 constexpr std::size_t EncodedSize(const SkinDesign& design) {
-  return kHeaderSize + kEntryHeaderSize + design.name.size() + (kColourCount + kMetricCount) * (kEntryHeaderSize + 4);
+  return kHeaderSize + kEntryHeaderSize + design.name.size() +
+         (kColourCount + kMetricCount) * (kEntryHeaderSize + 4);
 }
 
 namespace encoding {

@@ -35,41 +35,41 @@ struct Rgb {
 
 // Every colour a skin gives, by the part of the window that is painted with it.
 enum class Colour : std::uint8_t {
-  kWindow,          // main window, dialogs, the inside of group boxes, labels
-  kWindowText,      // labels, check box captions, message texts
-  kDisabledText,    // disabled labels and check boxes, on kWindow
-  kGroupFrame,      // group box and tab page frames, separators
-  kGroupText,       // group box captions, on kWindow
-  kField,           // edit boxes, list boxes, drop-down fields, the tree, list views
+  kWindow,        // main window, dialogs, the inside of group boxes, labels
+  kWindowText,    // labels, check box captions, message texts
+  kDisabledText,  // disabled labels and check boxes, on kWindow
+  kGroupFrame,    // group box and tab page frames, separators
+  kGroupText,     // group box captions, on kWindow
+  kField,         // edit boxes, list boxes, drop-down fields, the tree, list views
   kFieldText,
-  kFieldFrame,      // the border around a field
-  kSelection,       // the selected item of a field
+  kFieldFrame,  // the border around a field
+  kSelection,   // the selected item of a field
   kSelectionText,
   kButton,
-  kButtonHot,       // the mouse is over it
+  kButtonHot,  // the mouse is over it
   kButtonPressed,
   kButtonDisabled,
-  kButtonText,      // on kButton, kButtonHot and kButtonPressed
+  kButtonText,  // on kButton, kButtonHot and kButtonPressed
   kButtonDisabledText,
   kButtonFrame,
   kButtonFocusFrame,  // the default button, or the one with the focus
-  kAccent,          // check marks, the bar over the selected tab
+  kAccent,            // check marks, the bar over the selected tab
   kTab,
   kTabSelected,
-  kTabText,         // on kTab and kTabSelected
-  kHeader,          // list view column headers
+  kTabText,  // on kTab and kTabSelected
+  kHeader,   // list view column headers
   kHeaderText,
-  kStatus,          // the status bar
+  kStatus,  // the status bar
   kStatusText,
-  kCaption,         // an active window's title bar, from its top...
-  kCaptionEnd,      // ...to its bottom
+  kCaption,     // an active window's title bar, from its top...
+  kCaptionEnd,  // ...to its bottom
   kCaptionText,
   kCaptionInactive,
   kCaptionInactiveText,
-  kFrame,           // a window's sizing frame
+  kFrame,  // a window's sizing frame
   kScrollTrack,
-  kScrollThumb,     // the thumb and the arrow buttons
-  kScrollArrow,     // the arrows on the arrow buttons
+  kScrollThumb,  // the thumb and the arrow buttons
+  kScrollArrow,  // the arrows on the arrow buttons
   kTooltip,
   kTooltipText,
   kCount
@@ -104,12 +104,14 @@ inline constexpr std::array<DrawnOn, 13> kTextColours = {{
     {Colour::kFieldText, {Colour::kField, Colour::kField, Colour::kField}},
     {Colour::kSelectionText, {Colour::kSelection, Colour::kSelection, Colour::kSelection}},
     {Colour::kButtonText, {Colour::kButton, Colour::kButtonHot, Colour::kButtonPressed}},
-    {Colour::kButtonDisabledText, {Colour::kButtonDisabled, Colour::kButtonDisabled, Colour::kButtonDisabled}},
+    {Colour::kButtonDisabledText,
+     {Colour::kButtonDisabled, Colour::kButtonDisabled, Colour::kButtonDisabled}},
     {Colour::kTabText, {Colour::kTab, Colour::kTabSelected, Colour::kTab}},
     {Colour::kHeaderText, {Colour::kHeader, Colour::kHeader, Colour::kHeader}},
     {Colour::kStatusText, {Colour::kStatus, Colour::kStatus, Colour::kStatus}},
     {Colour::kCaptionText, {Colour::kCaption, Colour::kCaptionEnd, Colour::kCaption}},
-    {Colour::kCaptionInactiveText, {Colour::kCaptionInactive, Colour::kCaptionInactive, Colour::kCaptionInactive}},
+    {Colour::kCaptionInactiveText,
+     {Colour::kCaptionInactive, Colour::kCaptionInactive, Colour::kCaptionInactive}},
     {Colour::kTooltipText, {Colour::kTooltip, Colour::kTooltip, Colour::kTooltip}},
 }};
 inline constexpr std::array<DrawnOn, 4> kMarkColours = {{

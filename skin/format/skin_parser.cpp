@@ -2,7 +2,6 @@
 
 #include <bitset>
 
-
 namespace vellumark::skin {
 namespace {
 

@@ -27,10 +27,10 @@ enum class SkinError {
   kUnsupportedVersion,  // a major version this engine does not know
   kLengthMismatch,      // longer than the length it states
   kChecksumMismatch,
-  kBadEntry,            // an entry that overruns the image, has the wrong size or a bad value
+  kBadEntry,  // an entry that overruns the image, has the wrong size or a bad value
   kDuplicateEntry,
   kMissingEntry,
-  kOutOfRange,          // a metric outside its range
+  kOutOfRange,  // a metric outside its range
 };
 
 struct ParsedSkin {

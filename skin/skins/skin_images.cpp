@@ -35,7 +35,8 @@ std::span<const std::uint8_t> SkinImage(int number) {
   if (number < 1 || number > kSkinCount) return {};
   std::size_t at = 0;
   for (int i = 1; i < number; ++i) at += EncodedSize(*kDesigns[static_cast<std::size_t>(i - 1)]);
-  return std::span<const std::uint8_t>(kImages).subspan(at, EncodedSize(*kDesigns[static_cast<std::size_t>(number - 1)]));
+  return std::span<const std::uint8_t>(kImages).subspan(
+      at, EncodedSize(*kDesigns[static_cast<std::size_t>(number - 1)]));
 }
 
 }  // namespace vellumark::skin

@@ -1,3 +1,5 @@
+#include "skin/format/skin_parser.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "skin/format/skin_encoder.h"
-#include "skin/format/skin_parser.h"
 
 namespace vellumark::skin {
 namespace {
@@ -20,7 +21,8 @@ constexpr SkinDesign kDistinct = [] {
     design.colours[n] = Rgb{static_cast<std::uint8_t>(n + 1), static_cast<std::uint8_t>(100 + n),
                             static_cast<std::uint8_t>(200 - n)};
   }
-  for (std::size_t n = 0; n < kMetricCount; ++n) design.metrics[n] = kMetricRanges[n].high - static_cast<int>(n);
+  for (std::size_t n = 0; n < kMetricCount; ++n)
+    design.metrics[n] = kMetricRanges[n].high - static_cast<int>(n);
   return design;
 }();
 
@@ -115,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SkinRefusalTest,
     ::testing::Values(
         Refusal{"empty", [](Image& i) { i.clear(); }, SkinError::kTruncated},
-        Refusal{"dll_image", [](Image& i) { i = Image{'M', 'Z', 0x90, 0, 3, 0, 0, 0, 4, 0, 0, 0, 0xFF, 0xFF}; },
+        Refusal{"dll_image",
+                [](Image& i) { i = Image{'M', 'Z', 0x90, 0, 3, 0, 0, 0, 4, 0, 0, 0, 0xFF, 0xFF}; },
                 SkinError::kForeign},
         Refusal{"copied_as_text",
                 [](Image& i) {
@@ -130,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                   PutDword(i, 12, kHeaderSize - 1);
                 },
                 SkinError::kTruncated},
-        Refusal{"payload_changed", [](Image& i) { i[EntryOffset(i, ColourTag(Colour::kButton)) + 4] ^= 0xFF; },
+        Refusal{"payload_changed",
+                [](Image& i) { i[EntryOffset(i, ColourTag(Colour::kButton)) + 4] ^= 0xFF; },
                 SkinError::kChecksumMismatch},
         Refusal{"newer_major_version", [](Image& i) { PutWord(i, 8, kMajorVersion + 1), Reseal(i); },
                 SkinError::kUnsupportedVersion},
@@ -139,9 +143,10 @@ INSTANTIATE_TEST_SUITE_P(
                 [](Image& i) { PutWord(i, 20, WordAt(i, 20) + 1u), Reseal(i); }, SkinError::kBadEntry},
         Refusal{"fewer_entries_counted_than_present",
                 [](Image& i) { PutWord(i, 20, WordAt(i, 20) - 1u), Reseal(i); }, SkinError::kBadEntry},
-        Refusal{"entry_overruns_the_image",
-                [](Image& i) { PutWord(i, EntryOffset(i, MetricTag(Metric::kAccentWidth)) + 2, 5), Reseal(i); },
-                SkinError::kBadEntry},
+        Refusal{
+            "entry_overruns_the_image",
+            [](Image& i) { PutWord(i, EntryOffset(i, MetricTag(Metric::kAccentWidth)) + 2, 5), Reseal(i); },
+            SkinError::kBadEntry},
         Refusal{"colour_of_three_bytes",
                 [](Image& i) {
                   const std::size_t at = EntryOffset(i, ColourTag(Colour::kField));

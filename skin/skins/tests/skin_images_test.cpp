@@ -1,10 +1,11 @@
+#include "skin/skins/skin_images.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
 #include "skin/format/skin_parser.h"
-#include "skin/skins/skin_images.h"
 
 namespace vellumark::skin {
 namespace {
