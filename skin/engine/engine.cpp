@@ -71,7 +71,6 @@ void Engine::Detach() noexcept {
     windows_.clear();
     Retire(std::move(palette_));
     RedrawThreadWindows();
-    FreeRetired();
   } catch (...) {
     // Nothing may leave the engine; what could not be given back stays as it is.
   }
@@ -90,7 +89,7 @@ void Engine::Leave() {
   if (--depth_ == 0) FreeRetired();
 }
 
-void Engine::Forget(HWND window) {
+void Engine::Forget(HWND window) noexcept {
   const auto found = windows_.find(window);
   if (found == windows_.end()) return;
   std::unique_ptr<SkinnedWindow> skinned = std::move(found->second);
@@ -148,20 +147,29 @@ void Engine::RedrawThreadWindows() {
   }
 }
 
-void Engine::Retire(std::unique_ptr<SkinnedWindow> skinned) {
+void Engine::Retire(std::unique_ptr<SkinnedWindow> skinned) noexcept {
   if (!skinned) return;
   skinned->retired = true;
-  retired_windows_.push_back(std::move(skinned));
+  try {
+    retired_windows_.push_back(std::move(skinned));
+  } catch (...) {
+    // Without room to keep it, it is left allocated: a procedure may still be using it.
+    static_cast<void>(skinned.release());
+  }
   if (depth_ == 0) FreeRetired();
 }
 
-void Engine::Retire(std::unique_ptr<Palette> palette) {
+void Engine::Retire(std::unique_ptr<Palette> palette) noexcept {
   if (!palette) return;
-  retired_palettes_.push_back(std::move(palette));
+  try {
+    retired_palettes_.push_back(std::move(palette));
+  } catch (...) {
+    static_cast<void>(palette.release());
+  }
   if (depth_ == 0) FreeRetired();
 }
 
-void Engine::FreeRetired() {
+void Engine::FreeRetired() noexcept {
   retired_windows_.clear();
   retired_palettes_.clear();
 }

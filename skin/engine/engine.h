@@ -37,7 +37,7 @@ class Engine {
   void Enter() { ++depth_; }
   void Leave();
   // The window is being destroyed.
-  void Forget(HWND window);
+  void Forget(HWND window) noexcept;
   // A window taken on as it was created has now been created.
   void Created(SkinnedWindow& skinned);
   // A child's item-drawing notification that a parent is answering. Containers pass their
@@ -53,9 +53,9 @@ class Engine {
   void Adopt(HWND window, bool being_created);
   void AdoptThreadWindows();
   void RedrawThreadWindows();
-  void Retire(std::unique_ptr<SkinnedWindow> skinned);
-  void Retire(std::unique_ptr<Palette> palette);
-  void FreeRetired();
+  void Retire(std::unique_ptr<SkinnedWindow> skinned) noexcept;
+  void Retire(std::unique_ptr<Palette> palette) noexcept;
+  void FreeRetired() noexcept;
 
   std::unique_ptr<Palette> palette_;
   DWORD thread_ = 0;
