@@ -68,6 +68,11 @@ WindowKind KindOf(HWND window) {
   const std::wstring_view class_name(name, length > 0 ? static_cast<std::size_t>(length) : 0);
   const LONG style = GetWindowLongW(window, GWL_STYLE);
   if (SameName(class_name, L"Button")) return ButtonKind(style);
+  // A drop-down box whose owner draws its entries, or whose list is always open, keeps its own look.
+  if (SameName(class_name, L"ComboBox") &&
+      ((style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) || (style & 3) == CBS_SIMPLE)) {
+    return WindowKind::kOther;
+  }
   for (const ClassKind& entry : kClasses) {
     if (SameName(class_name, entry.name)) return entry.kind;
   }
