@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds both builds in Release and runs every benchmark, printing each command before its figures.
-#   scripts/bench.sh [store|fingerprint|startup|tree|pbkdf2|filetags|tagging|results|maintenance|moved ...]
+#   scripts/bench.sh [store|fingerprint|startup|tree|pbkdf2|filetags|tagging|results|maintenance|moved|skin ...]
 #   (default: all of them)
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
@@ -19,7 +19,7 @@ show() { echo "\$ $*"; "$@"; }
 on_display() { xvfb-run -a -s "-screen 0 1600x1000x24" "$@"; }
 
 suites=("$@")
-[ ${#suites[@]} -gt 0 ] || suites=(store fingerprint startup tree pbkdf2 filetags tagging results maintenance moved)
+[ ${#suites[@]} -gt 0 ] || suites=(store fingerprint startup tree pbkdf2 filetags tagging results maintenance moved skin)
 for suite in "${suites[@]}"; do
   echo "== $suite"
   case $suite in
@@ -44,6 +44,7 @@ for suite in "${suites[@]}"; do
       # in the real window under Wine.
       show "$native/bench/maintenance/export_bench" --records 1000000 --runs 5 --dir "$VM_BUILD/bench-data/export"
       show on_display wine "$win32/bench/maintenance/maintenance_window_bench.exe" 1000000 3 ;;
+    skin) show on_display wine "$win32/bench/skin/skin_bench.exe" 20 ;;
     *) echo "unknown benchmark: $suite" >&2; exit 2 ;;
   esac
 done
