@@ -50,6 +50,7 @@ Status RecordStore::CreateTable(std::string_view path, std::span<const FieldDef>
 }
 
 Status RecordStore::OpenTable(std::string_view path, bool read_only, std::string_view password) {
+  ++change_count_;
   if (IsOpen(path)) return last_status_ = Status::kAlreadyOpen;
   std::unique_ptr<Table> table;
   last_status_ =
@@ -93,6 +94,7 @@ bool RecordStore::IsEncrypted(std::string_view path) const {
 }
 
 void RecordStore::CloseAll() {
+  ++change_count_;
   // Changes of an unfinished batch are committed rather than lost.
   if (batch_depth_ > 0) {
     for (auto& table : tables_) table->CommitBatch();
@@ -194,6 +196,7 @@ std::vector<FieldDef> RecordStore::Fields() const {
 }
 
 bool RecordStore::Write(std::initializer_list<std::pair<std::string_view, Value>> fields) {
+  ++change_count_;
   if (current_ == nullptr) {
     last_status_ = Status::kNoCurrentTable;
     return false;
@@ -204,6 +207,7 @@ bool RecordStore::Write(std::initializer_list<std::pair<std::string_view, Value>
 }
 
 bool RecordStore::Add(std::span<const Value> values) {
+  ++change_count_;
   if (current_ == nullptr) {
     last_status_ = Status::kNoCurrentTable;
     return false;
@@ -232,21 +236,25 @@ bool RecordStore::FindEqual(std::string_view field, const Value& value) {
 }
 
 bool RecordStore::DeleteCurrent() {
+  ++change_count_;
   last_status_ = current_ == nullptr ? Status::kNoCurrentTable : current_->DeleteCurrent();
   return last_status_ == Status::kOk;
 }
 
 bool RecordStore::Purge() {
+  ++change_count_;
   last_status_ = current_ == nullptr ? Status::kNoCurrentTable : current_->Purge();
   return last_status_ == Status::kOk;
 }
 
 bool RecordStore::Clear() {
+  ++change_count_;
   last_status_ = current_ == nullptr ? Status::kNoCurrentTable : current_->Clear();
   return last_status_ == Status::kOk;
 }
 
 Status RecordStore::SetPassword(std::string_view password) {
+  ++change_count_;
   last_status_ = current_ == nullptr ? Status::kNoCurrentTable : current_->SetPassword(password);
   return last_status_;
 }
@@ -258,6 +266,7 @@ Status RecordStore::BeginBatch() {
 
 Status RecordStore::EndBatch() {
   if (batch_depth_ == 0 || --batch_depth_ > 0) return Status::kOk;
+  ++change_count_;  // a failed commit puts the tables back as their files hold them
   Status result = Status::kOk;
   for (auto& table : tables_) {
     Status s = table->CommitBatch();

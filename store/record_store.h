@@ -137,6 +137,12 @@ class RecordStore {
   // Status of the last operation that reported only a flag, for callers that want the reason.
   Status last_status() const { return last_status_; }
 
+  // Counts the calls that may have changed what the open tables hold: open, close, add, write,
+  // delete, purge, clear, set password and the end of a batch, successful or not. Selecting, moving
+  // and reading leave it alone, so a reader that lets other code run between two parts of its work
+  // learns from it whether what it read so far still belongs to the same tables.
+  std::uint64_t change_count() const { return change_count_; }
+
  private:
   Status BeginBatch();
   Status EndBatch();
@@ -145,6 +151,7 @@ class RecordStore {
   std::vector<std::unique_ptr<Table>> tables_;
   Table* current_ = nullptr;
   int batch_depth_ = 0;
+  std::uint64_t change_count_ = 0;
   mutable Status last_status_ = Status::kOk;
 };
 
