@@ -229,6 +229,7 @@ void RankingReader::Step(std::size_t records) {
     changes_seen_ = store_.change_count();
     phase_ = Phase::kFiles;
     records_ = -1;
+    reserved_ = false;
     texts_ = RankingTexts();
   }
   std::size_t budget = std::max<std::size_t>(records, 1);
@@ -244,11 +245,22 @@ void RankingReader::Step(std::size_t records) {
         }
         store_.Skip();
       }
+      if (phase_ == Phase::kFiles && next_ < records_) ReserveForTheRest();
       if (next_ < records_) return;
     }
     phase_ = phase_ == Phase::kFiles ? Phase::kTags : Phase::kDone;
     records_ = -1;
   }
+}
+
+void RankingReader::ReserveForTheRest() {
+  // Once, from the records read so far: growing by doubling would now and then copy all of a large
+  // text at once, which is the longest pause a step could make.
+  std::string& joined = texts_.joined_tag_lists;
+  if (reserved_ || next_ == 0) return;
+  reserved_ = true;
+  const double per_record = static_cast<double>(joined.size()) / next_;
+  joined.reserve(static_cast<std::size_t>(per_record * records_ * 1.25) + 64);
 }
 
 RankingTexts ReadRankingTexts(store::RecordStore& store) {

@@ -2,10 +2,10 @@
 // The tag ranking: every tag of the tag table with the number of times the file-tag records use it,
 // most used first.
 //
-// A ranking reads everything it needs from both tables first (ReadRankingTexts) and from then on
-// works on those texts alone, so the window may run other handlers between its steps without
-// disturbing it. Counting and ordering are done in steps (Ranking) for that reason; CountTags and
-// RankOrder do each part at once.
+// A ranking reads everything it needs from both tables first (ReadRankingTexts, or RankingReader in
+// steps) and from then on works on those texts alone, so the window may run other handlers between
+// its steps without disturbing it. Counting and ordering are done in steps (Ranking) for that
+// reason; CountTags and RankOrder do each part at once.
 
 #include <cstddef>
 #include <cstdint>
@@ -54,6 +54,7 @@ class RankingReader {
   // Selects the phase's table and puts its current record where the reading goes on; false when
   // the table cannot be selected.
   bool Place();
+  void ReserveForTheRest();
 
   store::RecordStore& store_;
   std::uint64_t changes_seen_;
@@ -61,6 +62,7 @@ class RankingReader {
   std::int32_t records_ = -1;  // the record count of the phase's table, read once; -1 before that
   std::int32_t next_ = 0;      // the number of records of the phase's table read so far
   bool lost_place_ = false;
+  bool reserved_ = false;
   RankingTexts texts_;
 };
 
