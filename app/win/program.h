@@ -9,7 +9,9 @@
 #include "store/record_store.h"
 #include "win/database_panel.h"
 #include "win/dialogs.h"
+#include "win/event_loop.h"
 #include "win/main_window.h"
+#include "win/ranking_panel.h"
 #include "win/result_list_panel.h"
 #include "win/search_panel.h"
 #include "win/skin_engine.h"
@@ -27,6 +29,7 @@ struct ProgramEnvironment {
   store::RecordStore* store = nullptr;
   SkinEngine* skin_engine = nullptr;  // nullptr: the system's look
   bool quit_when_closed = true;       // post WM_QUIT when the window is destroyed (off for tests)
+  EventLoop* event_loop = nullptr;    // nullptr: the system's
 };
 
 class Program {
@@ -48,6 +51,7 @@ class Program {
   ResultListPanel& results() { return *results_; }
   SearchPanel& search() { return *search_; }
   TaggingPanel& tagging() { return *tagging_; }
+  RankingPanel& ranking() { return *ranking_; }
   const TagSource& tag_source() const { return *tag_source_; }
 
  private:
@@ -56,6 +60,7 @@ class Program {
   ProgramEnvironment environment_;
   SettingsFile settings_;
   SystemLook system_look_;
+  SystemEventLoop system_loop_;
   Tooltips tooltips_;
   std::unique_ptr<TagTreePanel> tag_tree_;
   std::unique_ptr<TagSource> tag_source_;
@@ -64,6 +69,7 @@ class Program {
   std::unique_ptr<ResultListPanel> results_;
   std::unique_ptr<SearchPanel> search_;
   std::unique_ptr<TaggingPanel> tagging_;
+  std::unique_ptr<RankingPanel> ranking_;
   // Last, so the window goes before the panels it calls into.
   std::unique_ptr<MainWindow> window_;
 };
