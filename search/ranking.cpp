@@ -30,64 +30,22 @@ std::uint32_t HashOf(std::string_view text) {
   return hash;
 }
 
-// The distinct texts of the tag table, each with an id, found by text through an open-addressing
-// hash: a tag occurrence costs one probe sequence however many tags there are. The texts are
-// looked at, not copied; they must stay in place while the index is used.
-class TagIndex {
+// The distinct texts of the tag table, each with its count, found by text through an
+// open-addressing hash: a tag occurrence costs one probe sequence however many tags there are.
+// A slot holds a text's first eight bytes, its length and its count, so that counting a tag of up
+// to eight bytes (four Chinese characters) touches one slot and nothing else: with a hundred
+// thousand tags, the memory a lookup touches decides its cost. Longer texts are compared whole.
+// The texts are looked at, not copied; they must stay in place while the counter is used.
+class Counter {
  public:
-  static constexpr std::uint32_t kAbsent = UINT32_MAX;
-
-  explicit TagIndex(std::span<const std::string> tags) {
+  Counter(std::string_view joined, std::span<const std::string> tags) : joined_(joined) {
     std::size_t capacity = 16;
     while (capacity < tags.size() * 2) capacity *= 2;  // at most half full, so probe runs stay short
     slots_.assign(capacity, Slot{});
     mask_ = capacity - 1;
-    row_ids_.reserve(tags.size());
-    for (const std::string& tag : tags) row_ids_.push_back(Insert(tag));
+    row_slots_.reserve(tags.size());
+    for (const std::string& tag : tags) row_slots_.push_back(Insert(tag));
   }
-
-  std::uint32_t Find(std::string_view text) const {
-    const std::uint32_t hash = HashOf(text);
-    for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
-      const Slot& slot = slots_[at];
-      if (slot.id == kAbsent) return kAbsent;
-      if (slot.hash == hash && keys_[slot.id] == text) return slot.id;
-    }
-  }
-
-  std::size_t distinct() const { return keys_.size(); }
-  std::uint32_t IdOfRow(std::size_t row) const { return row_ids_[row]; }
-
- private:
-  struct Slot {
-    std::uint32_t hash = 0;
-    std::uint32_t id = kAbsent;
-  };
-
-  std::uint32_t Insert(std::string_view text) {
-    const std::uint32_t hash = HashOf(text);
-    for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
-      Slot& slot = slots_[at];
-      if (slot.id == kAbsent) {
-        slot = Slot{hash, static_cast<std::uint32_t>(keys_.size())};
-        keys_.push_back(text);
-        return slot.id;
-      }
-      if (slot.hash == hash && keys_[slot.id] == text) return slot.id;
-    }
-  }
-
-  std::vector<Slot> slots_;
-  std::size_t mask_ = 0;
-  std::vector<std::string_view> keys_;  // by id
-  std::vector<std::uint32_t> row_ids_;  // the id of each row's text
-};
-
-// Walks the joined text once, piece by piece, and counts each piece that is some row's tag.
-class Counter {
- public:
-  Counter(std::string_view joined, std::span<const std::string> tags)
-      : joined_(joined), index_(tags), counts_(index_.distinct(), 0) {}
 
   bool done() const { return at_ >= joined_.size(); }
 
@@ -95,24 +53,90 @@ class Counter {
   void Step(std::size_t work) {
     const std::size_t left = joined_.size() - at_;
     const std::size_t stop = work >= left ? joined_.size() : at_ + std::max<std::size_t>(work, 1);
+    // Pieces go in batches: the slots of a whole batch are asked for from memory first, so that
+    // their fetches overlap instead of each lookup waiting for its own.
+    constexpr std::size_t kBatch = 16;
+    std::string_view pieces[kBatch];
+    Probe probes[kBatch];
     while (at_ < stop) {
-      const void* found = std::memchr(joined_.data() + at_, kSeparator, joined_.size() - at_);
-      // Without a further "+", the rest of the text is the last piece.
-      const std::size_t end =
-          found ? static_cast<std::size_t>(static_cast<const char*>(found) - joined_.data()) : joined_.size();
-      const std::uint32_t id = index_.Find(joined_.substr(at_, end - at_));
-      if (id != TagIndex::kAbsent) ++counts_[id];
-      at_ = found ? end + 1 : end;
+      std::size_t n = 0;
+      for (; n < kBatch && at_ < stop; ++n) {
+        const void* found = std::memchr(joined_.data() + at_, kSeparator, joined_.size() - at_);
+        // Without a further "+", the rest of the text is the last piece.
+        const std::size_t end =
+            found ? static_cast<std::size_t>(static_cast<const char*>(found) - joined_.data())
+                  : joined_.size();
+        pieces[n] = joined_.substr(at_, end - at_);
+        probes[n] = ProbeOf(pieces[n]);
+        __builtin_prefetch(&slots_[probes[n].hash & mask_]);
+        at_ = found ? end + 1 : end;
+      }
+      for (std::size_t i = 0; i < n; ++i) {
+        if (Slot* slot = Find(pieces[i], probes[i])) ++slot->count;
+      }
     }
   }
 
-  std::uint64_t CountOfRow(std::size_t row) const { return counts_[index_.IdOfRow(row)]; }
+  std::uint64_t CountOfRow(std::size_t row) const { return slots_[row_slots_[row]].count; }
 
  private:
+  static constexpr std::uint32_t kFree = UINT32_MAX;
+  static constexpr std::size_t kHeadBytes = 8;
+
+  struct Slot {
+    std::uint64_t head = 0;  // the text's first bytes, the rest zero
+    std::uint64_t count = 0;
+    std::uint32_t check = 0;    // the hash's upper bits and the text's length, up to 255
+    std::uint32_t key = kFree;  // the text's place in keys_
+  };
+
+  struct Probe {
+    std::uint32_t hash;
+    std::uint32_t check;
+    std::uint64_t head;
+  };
+
+  static Probe ProbeOf(std::string_view text) {
+    const std::uint32_t hash = HashOf(text);
+    std::uint64_t head = 0;
+    if (!text.empty()) std::memcpy(&head, text.data(), std::min(text.size(), kHeadBytes));
+    return Probe{hash,
+                 (hash & 0xffffff00u) | static_cast<std::uint32_t>(std::min<std::size_t>(text.size(), 255)),
+                 head};
+  }
+
+  bool Holds(const Slot& slot, const Probe& probe, std::string_view text) const {
+    return slot.check == probe.check && slot.head == probe.head &&
+           (text.size() <= kHeadBytes || keys_[slot.key] == text);
+  }
+
+  Slot* Find(std::string_view text, const Probe& probe) {
+    for (std::size_t at = probe.hash & mask_;; at = (at + 1) & mask_) {
+      Slot& slot = slots_[at];
+      if (slot.key == kFree) return nullptr;
+      if (Holds(slot, probe, text)) return &slot;
+    }
+  }
+
+  std::size_t Insert(std::string_view text) {
+    const Probe probe = ProbeOf(text);
+    for (std::size_t at = probe.hash & mask_;; at = (at + 1) & mask_) {
+      Slot& slot = slots_[at];
+      if (slot.key == kFree) {
+        slot = Slot{probe.head, 0, probe.check, static_cast<std::uint32_t>(keys_.size())};
+        keys_.push_back(text);
+        return at;
+      }
+      if (Holds(slot, probe, text)) return at;
+    }
+  }
+
   std::string_view joined_;
-  TagIndex index_;
-  std::vector<std::uint64_t> counts_;  // by id
-  std::size_t at_ = 0;                 // where the next piece begins
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+  std::vector<std::string_view> keys_;  // each distinct text once
+  std::vector<std::size_t> row_slots_;  // the slot of each row's text
+  std::size_t at_ = 0;                  // where the next piece begins
 };
 
 // The quicksort on an explicit stack of ranges, so its depth costs memory rather than the stack.

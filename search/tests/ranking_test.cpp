@@ -118,6 +118,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {GONGZUO "++", "+", ""},
                     {"", GONGZUO},
                     {{"", 2}, {GONGZUO, 1}}},
+        // Alike in length, in their first eight bytes and in their hashes (as the counter hashes
+        // them today): only the whole texts tell them apart.
+        RankingCase{"LongTagsThatOnlyTheirWholeTextsTellApart",
+                    {NIANDU_BAOGAO "139599+" NIANDU_BAOGAO "139599+"},
+                    {NIANDU_BAOGAO "322382", NIANDU_BAOGAO "139599"},
+                    {{NIANDU_BAOGAO "139599", 2}, {NIANDU_BAOGAO "322382", 0}}},
         RankingCase{
             "NoFileRecordsCountZeroInTableOrder", {}, {GONGZUO, ZHAOPIAN}, {{GONGZUO, 0}, {ZHAOPIAN, 0}}},
         RankingCase{
@@ -216,11 +222,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Random tables checked against the literal procedure: a small vocabulary with tags inside other
-// tags, a tag holding "+", the empty tag and letters of both cases; records that sometimes lack
-// their final "+"; tag tables with repeated texts. Counts come from few values, so ties are common.
+// tags, a tag holding "+", the empty tag, letters of both cases, a zero byte, and long tags that
+// share their first eight bytes and their length; records that sometimes lack their final "+";
+// tag tables with repeated texts. Counts come from few values, so ties are common.
 TEST(RankingModel, RandomTablesRankAsTheLiteralProcedure) {
-  const std::vector<std::string> vocabulary = {GONGZUO, BAOGAO, NIANDU_BAOGAO, ZHAOPIAN, GONGZUO "+" BAOGAO,
-                                               "",      "a",    "A",           "ab",     LVXING};
+  const std::vector<std::string> vocabulary = {GONGZUO,
+                                               BAOGAO,
+                                               NIANDU_BAOGAO,
+                                               NIANDU_BAOGAO GONGZUO,
+                                               NIANDU_BAOGAO ZHAOPIAN,
+                                               NIANDU_BAOGAO "a",
+                                               ZHAOPIAN,
+                                               GONGZUO "+" BAOGAO,
+                                               "",
+                                               "a",
+                                               std::string("a\0", 2),
+                                               "A",
+                                               "ab",
+                                               LVXING};
   std::mt19937 rng(20240611);
   for (int round = 0; round < 2000; ++round) {
     SCOPED_TRACE(round);
