@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds both builds in Release and runs every benchmark, printing each command before its figures.
-#   scripts/bench.sh [store|fingerprint|startup|tree|pbkdf2|filetags|tagging ...]   (default: all of them)
+#   scripts/bench.sh [store|fingerprint|startup|tree|pbkdf2|filetags|tagging|ranking ...]   (default: all of them)
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 bash "$VM_ROOT/scripts/setup.sh"
@@ -18,7 +18,7 @@ show() { echo "\$ $*"; "$@"; }
 on_display() { xvfb-run -a -s "-screen 0 1600x1000x24" "$@"; }
 
 suites=("$@")
-[ ${#suites[@]} -gt 0 ] || suites=(store fingerprint startup tree pbkdf2 filetags tagging)
+[ ${#suites[@]} -gt 0 ] || suites=(store fingerprint startup tree pbkdf2 filetags tagging ranking)
 for suite in "${suites[@]}"; do
   echo "== $suite"
   case $suite in
@@ -36,6 +36,13 @@ for suite in "${suites[@]}"; do
       # Under Wine the table lies in the working directory, so its path needs no drive letter.
       (cd "$data" && show wine "$win32/bench/store/file_tags_bench.exe" --dir .) ;;
     tagging) show on_display wine "$win32/bench/tagging/tagging_bench.exe" 1000000 1000 3 ;;
+    ranking)
+      data=$VM_BUILD/bench-data/ranking
+      mkdir -p "$data"
+      for tags in 10000 100000; do
+        show "$native/bench/ranking/ranking_core_bench" --dir "$data" --tags $tags --records 1000000 --runs 3
+        show on_display wine "$win32/bench/ranking/ranking_window_bench.exe" $tags 1000000 3
+      done ;;
     *) echo "unknown benchmark: $suite" >&2; exit 2 ;;
   esac
 done
