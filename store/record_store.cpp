@@ -119,6 +119,12 @@ bool RecordStore::Skip() {
   return current_->current() < current_->count();
 }
 
+bool RecordStore::GoTo(std::int32_t position) {
+  if (current_ == nullptr) return false;
+  current_->set_current(position < 0 ? current_->count() : static_cast<std::uint32_t>(position));
+  return current_->current() < current_->count();
+}
+
 bool RecordStore::AtEnd() const { return current_ == nullptr || current_->CurrentRecord() == nullptr; }
 
 Value RecordStore::ReadAt(int position) const {

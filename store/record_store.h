@@ -84,6 +84,10 @@ class RecordStore {
   std::int32_t RecordCount() const;
   bool GoFirst();      // true when the table has a first record
   bool Skip();         // false once past the last record
+  // Makes the record at `position` (from 0, in table order) current, as that many skips from the
+  // first record would, for a reader that must find its place again after other code moved
+  // through the table. False, with no current record, when there is no such record.
+  bool GoTo(std::int32_t position);
   bool AtEnd() const;  // true when there is no current record
   // Without a current record a read gives 0 or the empty text by the field's type; an unknown
   // field gives the empty text. ReadInt of a text field is 0, ReadText of an integer field "".

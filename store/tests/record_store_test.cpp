@@ -239,6 +239,31 @@ TEST_F(RecordStoreTest, ReadTextViewGivesReadTextsBytesWithoutACopy) {
   EXPECT_EQ(store_.last_status(), Status::kNoCurrentTable);
 }
 
+// GoTo lands where as many skips from the first record would, deleted records counted as Skip
+// counts them, and past the end leaves no current record.
+TEST_F(RecordStoreTest, GoToLandsWhereSkipsFromTheFirstRecordWould) {
+  OpenBoth();
+  AddTags({{-1, 0, "a"}, {-1, 1, "b"}, {-1, 2, "c"}, {-1, 3, "d"}});
+  ASSERT_TRUE(store_.GoFirst());
+  ASSERT_TRUE(store_.Skip());
+  ASSERT_TRUE(store_.DeleteCurrent());  // "b" stays visible until a purge
+  for (std::int32_t position = 0; position < 4; ++position) {
+    ASSERT_TRUE(store_.GoFirst());
+    for (std::int32_t i = 0; i < position; ++i) ASSERT_TRUE(store_.Skip());
+    const std::string walked = store_.ReadText(kTagTextField);
+    ASSERT_TRUE(store_.Select(kFileTagTableName));
+    ASSERT_TRUE(store_.Select(kTagTableName));
+    EXPECT_TRUE(store_.GoTo(position));
+    EXPECT_EQ(store_.ReadText(kTagTextField), walked) << position;
+  }
+  for (std::int32_t outside : {4, 100, -1}) {
+    EXPECT_FALSE(store_.GoTo(outside)) << outside;
+    EXPECT_TRUE(store_.AtEnd()) << outside;
+  }
+  EXPECT_FALSE(store_.Select("nosuch"));
+  EXPECT_FALSE(store_.GoTo(0));
+}
+
 // The change count tells a reader that let other code run whether the tables may differ from what
 // it read: every call that may change them moves it, even a failed one; moving and reading do not.
 TEST_F(RecordStoreTest, ChangeCountMovesOnEveryChangeAndOnNothingElse) {
@@ -253,7 +278,7 @@ TEST_F(RecordStoreTest, ChangeCountMovesOnEveryChangeAndOnNothingElse) {
   };
   const std::vector<Step> steps = {
       {"select", [](RecordStore& s) { s.Select(kTagTableName); }, false},
-      {"move", [](RecordStore& s) { s.GoFirst(); s.Skip(); s.RecordCount(); }, false},
+      {"move", [](RecordStore& s) { s.GoFirst(); s.Skip(); s.GoTo(1); s.RecordCount(); }, false},
       {"read", [](RecordStore& s) { s.ReadText(kTagTextField); s.ReadAt(1); }, false},
       {"read a view", [](RecordStore& s) { s.ReadTextView(kTagTextField); }, false},
       {"find", [](RecordStore& s) { s.Find([](const RecordView&) { return false; }); }, false},
