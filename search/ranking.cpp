@@ -35,22 +35,33 @@ std::uint32_t HashOf(std::string_view text) {
 // A slot holds a text's first eight bytes, its length and its count, so that counting a tag of up
 // to eight bytes (four Chinese characters) touches one slot and nothing else: with a hundred
 // thousand tags, the memory a lookup touches decides its cost. Longer texts are compared whole.
-// The texts are looked at, not copied; they must stay in place while the counter is used.
+// The tags are put into the hash in steps too, as there may be a hundred thousand of them. The
+// texts are looked at, not copied; they must stay in place while the counter is used.
 class Counter {
  public:
-  Counter(std::string_view joined, std::span<const std::string> tags) : joined_(joined) {
+  // The work of putting one tag into the hash, in bytes of text counted: a few probes that miss.
+  static constexpr std::size_t kIndexWork = 16;
+
+  Counter(std::string_view joined, std::span<const std::string> tags) : joined_(joined), tags_(tags) {
     std::size_t capacity = 16;
     while (capacity < tags.size() * 2) capacity *= 2;  // at most half full, so probe runs stay short
     slots_.assign(capacity, Slot{});
     mask_ = capacity - 1;
     row_slots_.reserve(tags.size());
-    for (const std::string& tag : tags) row_slots_.push_back(Insert(tag));
   }
 
-  bool done() const { return at_ >= joined_.size(); }
+  bool done() const { return row_slots_.size() == tags_.size() && at_ >= joined_.size(); }
 
-  // Counts the pieces that begin in the next `work` bytes.
+  // Puts the next tags into the hash while any are left, else counts the pieces that begin in the
+  // next bytes of the joined text: about `work` bytes' worth either way.
   void Step(std::size_t work) {
+    if (row_slots_.size() < tags_.size()) {
+      const std::size_t left = tags_.size() - row_slots_.size();
+      for (std::size_t n = std::min(left, std::max<std::size_t>(work / kIndexWork, 1)); n > 0; --n) {
+        row_slots_.push_back(Insert(tags_[row_slots_.size()]));
+      }
+      return;
+    }
     const std::size_t left = joined_.size() - at_;
     const std::size_t stop = work >= left ? joined_.size() : at_ + std::max<std::size_t>(work, 1);
     // Pieces go in batches: the slots of a whole batch are asked for from memory first, so that
@@ -132,6 +143,7 @@ class Counter {
   }
 
   std::string_view joined_;
+  std::span<const std::string> tags_;
   std::vector<Slot> slots_;
   std::size_t mask_ = 0;
   std::vector<std::string_view> keys_;  // each distinct text once
@@ -140,7 +152,7 @@ class Counter {
 };
 
 // The quicksort on an explicit stack of ranges, so its depth costs memory rather than the stack.
-// Rows are moved as (count, row number) pairs and put in their final order once at the end.
+// Rows are moved as (count, row number) pairs; the caller puts the rows in that order at the end.
 //
 // A step whose pivot is the least count of its range finds every row at least the pivot: each
 // exchange is of a row with itself, the pivot stays last, and only the rows before it are left to
@@ -149,14 +161,15 @@ class Counter {
 // is done as the procedure does it. Such a step leaves the least count out of the rows before the
 // pivot and the pivot's count out of the rows after it, so a range is partitioned at most once
 // for each distinct count it holds: the work is bounded by rows times distinct counts.
+struct Entry {
+  std::uint64_t count;
+  std::uint32_t row;  // the row's place in table order
+};
+
 class Sorter {
  public:
-  explicit Sorter(std::vector<RankingRow> rows) : rows_(std::move(rows)) {
-    entries_.reserve(rows_.size());
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-      entries_.push_back(Entry{rows_[i].count, static_cast<std::uint32_t>(i)});
-    }
-    if (rows_.size() > 1) ranges_.push_back(Range{0, rows_.size() - 1});
+  explicit Sorter(std::vector<Entry> entries) : entries_(std::move(entries)) {
+    if (entries_.size() > 1) ranges_.push_back(Range{0, entries_.size() - 1});
   }
 
   bool done() const { return ranges_.empty(); }
@@ -172,20 +185,9 @@ class Sorter {
     }
   }
 
-  std::vector<RankingRow> TakeRows() {
-    std::vector<RankingRow> ordered;
-    ordered.reserve(entries_.size());
-    for (const Entry& entry : entries_) ordered.push_back(std::move(rows_[entry.row]));
-    rows_.clear();
-    entries_.clear();
-    return ordered;
-  }
+  const std::vector<Entry>& entries() const { return entries_; }
 
  private:
-  struct Entry {
-    std::uint64_t count;
-    std::uint32_t row;
-  };
   struct Range {
     std::size_t lo, hi;  // both included, lo < hi
   };
@@ -216,16 +218,23 @@ class Sorter {
     if (range.lo < range.hi) ranges_.push_back(range);
   }
 
-  std::vector<RankingRow> rows_;
   std::vector<Entry> entries_;
   std::vector<Range> ranges_;
 };
 
-std::vector<RankingRow> CountedRows(const Counter& counter, std::vector<std::string> tags) {
+std::vector<Entry> CountedEntries(const Counter& counter, std::size_t rows) {
+  std::vector<Entry> entries;
+  entries.reserve(rows);
+  for (std::size_t i = 0; i < rows; ++i)
+    entries.push_back(Entry{counter.CountOfRow(i), static_cast<std::uint32_t>(i)});
+  return entries;
+}
+
+// The rows in the sorted entries' order, each tag text moved out of `tags` (table order).
+std::vector<RankingRow> OrderedRows(const std::vector<Entry>& entries, std::vector<std::string>& tags) {
   std::vector<RankingRow> rows;
-  rows.reserve(tags.size());
-  for (std::size_t i = 0; i < tags.size(); ++i)
-    rows.push_back(RankingRow{std::move(tags[i]), counter.CountOfRow(i)});
+  rows.reserve(entries.size());
+  for (const Entry& entry : entries) rows.push_back(RankingRow{std::move(tags[entry.row]), entry.count});
   return rows;
 }
 
@@ -239,11 +248,10 @@ bool RankingReader::Place() {
     next_ = 0;
     if (phase_ == Phase::kTags)
       texts_.tags.reserve(static_cast<std::size_t>(std::max<std::int32_t>(records_, 0)));
-  } else if (lost_place_) {
-    store_.GoFirst();
-    for (std::int32_t i = 0; i < next_; ++i) store_.Skip();
+  } else {
+    // Other code may have moved through the table since the last step.
+    store_.GoTo(next_);
   }
-  lost_place_ = false;
   return true;
 }
 
@@ -295,22 +303,33 @@ RankingTexts ReadRankingTexts(store::RecordStore& store) {
 
 std::vector<RankingRow> CountTags(const RankingTexts& texts) {
   Counter counter(texts.joined_tag_lists, texts.tags);
-  counter.Step(texts.joined_tag_lists.size());
-  return CountedRows(counter, texts.tags);
+  while (!counter.done()) counter.Step(SIZE_MAX);
+  std::vector<RankingRow> rows;
+  rows.reserve(texts.tags.size());
+  for (std::size_t i = 0; i < texts.tags.size(); ++i)
+    rows.push_back(RankingRow{texts.tags[i], counter.CountOfRow(i)});
+  return rows;
 }
 
 void RankOrder(std::vector<RankingRow>& rows) {
-  Sorter sorter(std::move(rows));
+  std::vector<Entry> entries;
+  entries.reserve(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    entries.push_back(Entry{rows[i].count, static_cast<std::uint32_t>(i)});
+  Sorter sorter(std::move(entries));
   while (!sorter.done()) sorter.Step(SIZE_MAX);
-  rows = sorter.TakeRows();
+  std::vector<RankingRow> ordered;
+  ordered.reserve(rows.size());
+  for (const Entry& entry : sorter.entries()) ordered.push_back(std::move(rows[entry.row]));
+  rows = std::move(ordered);
 }
 
 struct Ranking::Work {
   explicit Work(RankingTexts read) : texts(std::move(read)), counter(texts.joined_tag_lists, texts.tags) {}
 
   RankingTexts texts;
-  Counter counter;               // looks at `texts`
-  std::optional<Sorter> sorter;  // once everything is counted
+  Counter counter;               // looks at `texts` until everything is counted
+  std::optional<Sorter> sorter;  // then orders the rows, whose texts stay in `texts` until taken
 };
 
 Ranking::Ranking(RankingTexts texts) : work_(std::make_unique<Work>(std::move(texts))) {}
@@ -326,14 +345,14 @@ void Ranking::Step(std::size_t work) {
     return;
   }
   if (!work_->sorter) {
-    work_->sorter.emplace(CountedRows(work_->counter, std::move(work_->texts.tags)));
+    work_->sorter.emplace(CountedEntries(work_->counter, work_->texts.tags.size()));
     work_->texts.joined_tag_lists = std::string();  // counted; its memory is not needed for the order
   }
   work_->sorter->Step(work);
 }
 
 std::vector<RankingRow> Ranking::TakeRows() {
-  return done() ? work_->sorter->TakeRows() : std::vector<RankingRow>();
+  return done() ? OrderedRows(work_->sorter->entries(), work_->texts.tags) : std::vector<RankingRow>();
 }
 
 }  // namespace vellumark::search

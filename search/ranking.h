@@ -41,17 +41,14 @@ class RankingReader {
 
   bool done() const { return phase_ == Phase::kDone; }
   // Reads up to `records` more records (at least one while any is left), going on where the last
-  // step ended.
+  // step ended, whatever table was selected and whatever record current since.
   void Step(std::size_t records);
-  // Other code has run since the last step and may have moved the current records: the next step
-  // finds its place again from the first record.
-  void Interrupted() { lost_place_ = true; }
   // The texts read, once done() is true.
   RankingTexts Take() { return std::move(texts_); }
 
  private:
   enum class Phase { kFiles, kTags, kDone };
-  // Selects the phase's table and puts its current record where the reading goes on; false when
+  // Selects the phase's table and makes current the record where the reading goes on; false when
   // the table cannot be selected.
   bool Place();
   void ReserveForTheRest();
@@ -61,7 +58,6 @@ class RankingReader {
   Phase phase_ = Phase::kFiles;
   std::int32_t records_ = -1;  // the record count of the phase's table, read once; -1 before that
   std::int32_t next_ = 0;      // the number of records of the phase's table read so far
-  bool lost_place_ = false;
   bool reserved_ = false;
   RankingTexts texts_;
 };
@@ -95,8 +91,8 @@ class Ranking {
   Ranking& operator=(Ranking&&) noexcept;
 
   bool done() const;
-  // Does about `work` units of the rest: a byte of joined text counted, or a row visited while
-  // ordering. Each step does at least one unit.
+  // Does about `work` units of the rest: a byte of joined text counted, a row visited while
+  // ordering, or a sixteenth of a tag put into the counter's hash. Each step does at least one unit.
   void Step(std::size_t work);
   // The ordered rows once done() is true.
   std::vector<RankingRow> TakeRows();

@@ -84,7 +84,6 @@ RankingPanel::Outcome RankingPanel::RankOnce() {
     reader.Step(kRecordsPerStep);
     if (!turns.Due()) continue;
     if (auto stop = turn()) return *stop;
-    reader.Interrupted();
   }
   search::RankingTexts texts = reader.Take();
   if (texts.tags.empty()) return Outcome::kNothingToShow;

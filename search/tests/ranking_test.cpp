@@ -185,7 +185,6 @@ TEST_P(RankingReaderTest, ReadsTheTablesAsTheyStandWhenTheReadingEnds) {
     store.Select(store::kTagTableName);
     store.GoFirst();
     store.Skip();
-    reader.Interrupted();
   }
   const RankingTexts read = reader.Take();
   EXPECT_EQ(read.joined_tag_lists, c.read.joined_tag_lists);
