@@ -70,6 +70,7 @@ Status RecordStore::CreateTable(std::string_view path, std::span<const FieldDef>
 }
 
 Status RecordStore::OpenTable(std::string_view path, bool read_only, std::string_view password) {
+  ++change_count_;
   return last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory, [&] {
     if (IsOpen(path)) return Status::kAlreadyOpen;
     std::unique_ptr<Table> table;
@@ -118,6 +119,7 @@ bool RecordStore::IsEncrypted(std::string_view path) const {
 }
 
 void RecordStore::CloseAll() {
+  ++change_count_;
   // Changes of an unfinished batch are committed rather than lost.
   if (batch_depth_ > 0) {
     for (auto& table : tables_) table->CommitBatch();
@@ -153,6 +155,12 @@ bool RecordStore::GoFirst() {
 bool RecordStore::Skip() {
   if (current_ == nullptr || current_->current() >= current_->count()) return false;
   current_->set_current(current_->current() + 1);
+  return current_->current() < current_->count();
+}
+
+bool RecordStore::GoTo(std::int32_t position) {
+  if (current_ == nullptr) return false;
+  current_->set_current(position < 0 ? current_->count() : static_cast<std::uint32_t>(position));
   return current_->current() < current_->count();
 }
 
@@ -239,6 +247,7 @@ std::vector<FieldDef> RecordStore::Fields() const {
 }
 
 bool RecordStore::Write(std::initializer_list<std::pair<std::string_view, Value>> fields) {
+  ++change_count_;
   Table* table = Usable();
   if (table == nullptr) return false;
   last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory, [&] {
@@ -248,6 +257,7 @@ bool RecordStore::Write(std::initializer_list<std::pair<std::string_view, Value>
 }
 
 bool RecordStore::Add(std::span<const Value> values) {
+  ++change_count_;
   Table* table = Usable();
   if (table == nullptr) return false;
   last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory, [&] { return table->Add(values); });
@@ -271,6 +281,7 @@ bool RecordStore::FindEqual(std::string_view field, const Value& value) {
 }
 
 bool RecordStore::DeleteCurrent() {
+  ++change_count_;
   Table* table = Usable();
   if (table == nullptr) return false;
   last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory, [&] { return table->DeleteCurrent(); });
@@ -278,6 +289,7 @@ bool RecordStore::DeleteCurrent() {
 }
 
 bool RecordStore::Purge() {
+  ++change_count_;
   Table* table = Usable();
   if (table == nullptr) return false;
   last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory, [&] { return table->Purge(); });
@@ -285,6 +297,7 @@ bool RecordStore::Purge() {
 }
 
 bool RecordStore::Clear() {
+  ++change_count_;
   Table* table = Usable();
   if (table == nullptr) return false;
   last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory, [&] { return table->Clear(); });
@@ -292,6 +305,7 @@ bool RecordStore::Clear() {
 }
 
 Status RecordStore::SetPassword(std::string_view password) {
+  ++change_count_;
   std::optional<Cipher> derived;
   Table* table = Usable();
   if (table == nullptr) return last_status_;
@@ -301,6 +315,7 @@ Status RecordStore::SetPassword(std::string_view password) {
 
 std::vector<Status> RecordStore::SetPasswordOfTables(std::span<const std::string_view> names,
                                                      std::string_view password) {
+  ++change_count_;
   std::vector<Status> statuses;
   std::optional<Cipher> derived;
   for (std::string_view name : names) {
@@ -322,6 +337,7 @@ Status RecordStore::BeginBatch() {
 
 Status RecordStore::EndBatch() {
   if (batch_depth_ == 0 || --batch_depth_ > 0) return Status::kOk;
+  ++change_count_;  // a failed commit puts the tables back as their files hold them
   Status result = Status::kOk;
   for (auto& table : tables_) {
     Status s = table->CommitBatch();

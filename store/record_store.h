@@ -85,6 +85,10 @@ class RecordStore {
   std::int32_t RecordCount() const;
   bool GoFirst();      // true when the table has a first record
   bool Skip();         // false once past the last record
+  // Makes the record at `position` (from 0, in table order) current, as that many skips from the
+  // first record would, for a reader that must find its place again after other code moved
+  // through the table. False, with no current record, when there is no such record.
+  bool GoTo(std::int32_t position);
   bool AtEnd() const;  // true when there is no current record
   // Without a current record a read gives 0 or the empty text by the field's type; an unknown
   // field gives the empty text. ReadInt of a text field is 0, ReadText of an integer field "".
@@ -143,6 +147,12 @@ class RecordStore {
   // Status of the last operation that reported only a flag, for callers that want the reason.
   Status last_status() const { return last_status_; }
 
+  // Counts the calls that may have changed what the open tables hold: open, close, add, write,
+  // delete, purge, clear, set password and the end of a batch, successful or not. Selecting, moving
+  // and reading leave it alone, so a reader that lets other code run between two parts of its work
+  // learns from it whether what it read so far still belongs to the same tables.
+  std::uint64_t change_count() const { return change_count_; }
+
  private:
   Status BeginBatch();
   Status EndBatch();
@@ -154,6 +164,7 @@ class RecordStore {
   std::vector<std::unique_ptr<Table>> tables_;
   Table* current_ = nullptr;
   int batch_depth_ = 0;
+  std::uint64_t change_count_ = 0;
   mutable Status last_status_ = Status::kOk;
 };
 

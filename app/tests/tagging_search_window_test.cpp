@@ -121,23 +121,14 @@ class TaggingWindowTest : public WindowTest {
     return paths;
   }
 
-  // Rows of the ranking list with these tag texts, and a selection of some of them in this order.
-  void FillRanking(std::initializer_list<const wchar_t*> tags) {
-    HWND ranking = Control(超级列表框_排行榜);
-    int row = 0;
-    for (const wchar_t* tag : tags) {
-      std::wstring number = std::to_wstring(row + 1);
-      LVITEMW item{};
-      item.mask = LVIF_TEXT;
-      item.iItem = row;
-      item.pszText = number.data();
-      SendMessageW(ranking, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-      std::wstring text = tag;
-      item.iSubItem = 1;
-      item.pszText = text.data();
-      SendMessageW(ranking, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-      ++row;
-    }
+  // Switches to the ranking page as the user does, so the list ranks the tags above, none used yet:
+  // all count 0 and keep table order.
+  void ShowRanking() {
+    HWND tabs = Control(选择夹_标签管理器);
+    SendMessageW(tabs, TCM_SETCURSEL, 1, 0);
+    NMHDR header{tabs, static_cast<UINT_PTR>(GetDlgCtrlID(tabs)), TCN_SELCHANGE};
+    SendMessageW(window_->window(), WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+    PumpMessages();
   }
   void SelectRankingRows(std::initializer_list<int> rows) {
     HWND ranking = Control(超级列表框_排行榜);
@@ -172,8 +163,8 @@ TEST_P(TaggingRefusalTest, ToldInOrderAndNothingWritten) {
   AddFile(L"a.txt", "alpha");
   if (c.file_selected) SelectFiles({L"a.txt"});
   if (c.tag_ticked) Tick({0});
-  FillRanking({L"工作", L"照片"});
-  if (c.ranking_row) SelectRankingRows({1});
+  ShowRanking();
+  if (c.ranking_row) SelectRankingRows({2});
   ShowTab(c.tab);
   dialogs_.ClearAsked();
   dialogs_.Queue(Answer::kCancel);  // taken only by the question, when it is asked
@@ -221,9 +212,8 @@ TEST_F(TaggingWindowTest, AssigningReplacesAndEqualContentSharesOneRecordUnderTh
 TEST_F(TaggingWindowTest, RankingSelectionGivesTagsInTheOrderTheListReportsThem) {
   StartWithFolder();
   AddFile(L"a.txt", "alpha");
-  FillRanking({L"工作", L"照片", L"报告"});
-  SelectRankingRows({2, 0});
-  ShowTab(1);
+  ShowRanking();
+  SelectRankingRows({1, 0});
   Tick({1});  // the tree's ticks do not count on the ranking page
   SelectFiles({L"a.txt"});
   dialogs_.Queue(Answer::kOk);  // the confirmation; notices take no answer

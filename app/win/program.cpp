@@ -40,6 +40,7 @@ void Program::BuildPanels() {
   progress_window_ = std::make_unique<ProgressWindow>(window.window());
   Progress& progress = environment_.progress ? *environment_.progress : *progress_window_;
   const LongWork work{progress, environment_.fingerprint_workers.value_or(fingerprint::CoreCount())};
+  EventLoop& loop = environment_.event_loop ? *environment_.event_loop : system_loop_;
 
   database_ = std::make_unique<DatabasePanel>(window.control(选择框_加密), environment_.program_directory, store,
                                               dialogs, text_files_);
@@ -53,6 +54,9 @@ void Program::BuildPanels() {
   tagging_ = std::make_unique<TaggingPanel>(
       TaggingControls{window.control(编辑框_标签列表), window.control(编辑框_文件夹标签)}, window.browser(),
       *tag_source_, store, dialogs, tooltips_, work);
+  ranking_ = std::make_unique<RankingPanel>(
+      RankingControls{window.control(选择夹_标签管理器), window.control(超级列表框_排行榜)}, window, store,
+      loop);
 
   window.SetPanel(PanelId::kDatabase, database_.get());
   window.SetPanel(PanelId::kTagTree, tag_tree_.get());
@@ -60,6 +64,7 @@ void Program::BuildPanels() {
   window.SetPanel(PanelId::kResults, results_.get());
   window.SetPanel(PanelId::kSearch, search_.get());
   window.SetPanel(PanelId::kTagging, tagging_.get());
+  window.SetPanel(PanelId::kRanking, ranking_.get());
   window.SetBrowserListener(tagging_.get());
 }
 

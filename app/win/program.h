@@ -12,8 +12,10 @@
 #include "store/record_store.h"
 #include "win/database_panel.h"
 #include "win/dialogs.h"
+#include "win/event_loop.h"
 #include "win/main_window.h"
 #include "win/progress_window.h"
+#include "win/ranking_panel.h"
 #include "win/result_list_panel.h"
 #include "win/search_panel.h"
 #include "win/skin_engine.h"
@@ -40,6 +42,7 @@ struct ProgramEnvironment {
   // Workers for the fingerprints of many files; nullopt: one per core, 0: one by one on the
   // window's thread.
   std::optional<unsigned> fingerprint_workers = std::nullopt;
+  EventLoop* event_loop = nullptr;    // nullptr: the system's
 };
 
 class Program {
@@ -61,6 +64,7 @@ class Program {
   ResultListPanel& results() { return *results_; }
   SearchPanel& search() { return *search_; }
   TaggingPanel& tagging() { return *tagging_; }
+  RankingPanel& ranking() { return *ranking_; }
   const TagSource& tag_source() const { return *tag_source_; }
 
  private:
@@ -72,6 +76,7 @@ class Program {
   Win32FileOperations system_files_;
   Win32FolderWalker system_walker_;
   std::unique_ptr<ProgressWindow> progress_window_;
+  SystemEventLoop system_loop_;
   Tooltips tooltips_;
   Win32TextFiles text_files_;
   std::unique_ptr<TagTreePanel> tag_tree_;
@@ -81,6 +86,7 @@ class Program {
   std::unique_ptr<ResultListPanel> results_;
   std::unique_ptr<SearchPanel> search_;
   std::unique_ptr<TaggingPanel> tagging_;
+  std::unique_ptr<RankingPanel> ranking_;
   // Last, so the window goes before the panels it calls into.
   std::unique_ptr<MainWindow> window_;
 };

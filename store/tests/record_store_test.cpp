@@ -240,6 +240,69 @@ TEST_F(RecordStoreTest, ReadTextViewGivesReadTextsBytesWithoutACopy) {
   EXPECT_EQ(store_.last_status(), Status::kNoCurrentTable);
 }
 
+// GoTo lands where as many skips from the first record would, deleted records counted as Skip
+// counts them, and past the end leaves no current record.
+TEST_F(RecordStoreTest, GoToLandsWhereSkipsFromTheFirstRecordWould) {
+  OpenBoth();
+  AddTags({{-1, 0, "a"}, {-1, 1, "b"}, {-1, 2, "c"}, {-1, 3, "d"}});
+  ASSERT_TRUE(store_.GoFirst());
+  ASSERT_TRUE(store_.Skip());
+  ASSERT_TRUE(store_.DeleteCurrent());  // "b" stays visible until a purge
+  for (std::int32_t position = 0; position < 4; ++position) {
+    ASSERT_TRUE(store_.GoFirst());
+    for (std::int32_t i = 0; i < position; ++i) ASSERT_TRUE(store_.Skip());
+    const std::string walked = store_.ReadText(kTagTextField);
+    ASSERT_TRUE(store_.Select(kFileTagTableName));
+    ASSERT_TRUE(store_.Select(kTagTableName));
+    EXPECT_TRUE(store_.GoTo(position));
+    EXPECT_EQ(store_.ReadText(kTagTextField), walked) << position;
+  }
+  for (std::int32_t outside : {4, 100, -1}) {
+    EXPECT_FALSE(store_.GoTo(outside)) << outside;
+    EXPECT_TRUE(store_.AtEnd()) << outside;
+  }
+  EXPECT_FALSE(store_.Select("nosuch"));
+  EXPECT_FALSE(store_.GoTo(0));
+}
+
+// The change count tells a reader that let other code run whether the tables may differ from what
+// it read: every call that may change them moves it, even a failed one; moving and reading do not.
+TEST_F(RecordStoreTest, ChangeCountMovesOnEveryChangeAndOnNothingElse) {
+  OpenBoth();
+  AddTags({{-1, 0, "a"}, {-1, 1, "b"}});
+  ASSERT_TRUE(store_.Select(kFileTagTableName));
+  ASSERT_TRUE(store_.Add(FileTagRow("h1", "p1", "a+")));
+  struct Step {
+    const char* name;
+    std::function<void(RecordStore&)> call;
+    bool changes;
+  };
+  const std::vector<Step> steps = {
+      {"select", [](RecordStore& s) { s.Select(kTagTableName); }, false},
+      {"move", [](RecordStore& s) { s.GoFirst(); s.Skip(); s.GoTo(1); s.RecordCount(); }, false},
+      {"read", [](RecordStore& s) { s.ReadText(kTagTextField); s.ReadAt(1); }, false},
+      {"read a view", [](RecordStore& s) { s.ReadTextView(kTagTextField); }, false},
+      {"find", [](RecordStore& s) { s.Find([](const RecordView&) { return false; }); }, false},
+      {"find equal", [](RecordStore& s) { s.FindEqual(kTagTextField, std::string("b")); }, false},
+      {"is open, is encrypted", [](RecordStore& s) { s.IsOpen(kTagPath); s.IsEncrypted(kTagPath); }, false},
+      {"write", [](RecordStore& s) { s.Write({{kTagTextField, std::string("c")}}); }, true},
+      {"add", [](RecordStore& s) { s.Add({-1, 2, std::string("d")}); }, true},
+      {"add refused", [](RecordStore& s) { s.Add({std::string("wrong")}); }, true},
+      {"delete", [](RecordStore& s) { s.DeleteCurrent(); }, true},
+      {"purge", [](RecordStore& s) { s.Purge(); }, true},
+      {"set password", [](RecordStore& s) { s.SetPassword("pw"); }, true},
+      {"clear", [](RecordStore& s) { s.Clear(); }, true},
+      {"batch end", [](RecordStore& s) { RecordStore::Batch batch(s); }, true},
+      {"open refused", [](RecordStore& s) { s.OpenTable(kTagPath); }, true},
+      {"close", [](RecordStore& s) { s.CloseAll(); }, true},
+  };
+  for (const Step& step : steps) {
+    const std::uint64_t before = store_.change_count();
+    step.call(store_);
+    EXPECT_EQ(store_.change_count() != before, step.changes) << step.name;
+  }
+}
+
 // After a failed selection no table is current: reads are empty, finds fail and every change
 // fails without reaching either table.
 struct NoCurrentTableCase {
