@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds both builds in Release and runs every benchmark, printing each command before its figures.
-#   scripts/bench.sh [store|fingerprint|startup|tree|pbkdf2|filetags|tagging ...]   (default: all of them)
+#   scripts/bench.sh [store|fingerprint|startup|tree|pbkdf2|filetags|tagging|loader ...]   (default: all of them)
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 bash "$VM_ROOT/scripts/setup.sh"
@@ -18,7 +18,7 @@ show() { echo "\$ $*"; "$@"; }
 on_display() { xvfb-run -a -s "-screen 0 1600x1000x24" "$@"; }
 
 suites=("$@")
-[ ${#suites[@]} -gt 0 ] || suites=(store fingerprint startup tree pbkdf2 filetags tagging)
+[ ${#suites[@]} -gt 0 ] || suites=(store fingerprint startup tree pbkdf2 filetags tagging loader)
 for suite in "${suites[@]}"; do
   echo "== $suite"
   case $suite in
@@ -36,6 +36,7 @@ for suite in "${suites[@]}"; do
       # Under Wine the table lies in the working directory, so its path needs no drive letter.
       (cd "$data" && show wine "$win32/bench/store/file_tags_bench.exe" --dir .) ;;
     tagging) show on_display wine "$win32/bench/tagging/tagging_bench.exe" 1000000 1000 3 ;;
+    loader) show wine "$win32/bench/loader/loader_bench.exe" ;;
     *) echo "unknown benchmark: $suite" >&2; exit 2 ;;
   esac
 done
