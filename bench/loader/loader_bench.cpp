@@ -48,7 +48,8 @@ void Report(const char* name, const Timing& timing, int rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::filesystem::path dll = argc > 1 ? std::filesystem::path(argv[1]) : ProgramFolder() / "loader_test_sample.dll";
+  const std::filesystem::path dll =
+      argc > 1 ? std::filesystem::path(argv[1]) : ProgramFolder() / "loader_test_sample.dll";
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 200;
   std::ifstream in(dll, std::ios::binary);
   const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -57,7 +58,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::filesystem::path file =
-      std::filesystem::temp_directory_path() / ("vellumark_loader_bench_" + std::to_string(GetCurrentProcessId()) + ".dll");
+      std::filesystem::temp_directory_path() /
+      ("vellumark_loader_bench_" + std::to_string(GetCurrentProcessId()) + ".dll");
   if (!WriteFile(file, bytes)) {
     std::fprintf(stderr, "cannot write %s\n", file.string().c_str());
     return 2;

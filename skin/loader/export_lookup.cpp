@@ -29,13 +29,15 @@ struct ExportTables {
 };
 
 // The RVA of function `index`, or 0 when there is none inside the block.
-std::uint32_t FunctionRva(std::span<const std::uint8_t> block, const ExportTables& tables, std::uint64_t index) {
+std::uint32_t FunctionRva(std::span<const std::uint8_t> block, const ExportTables& tables,
+                          std::uint64_t index) {
   if (index >= tables.function_count) return 0;
   const auto rva = pe::ReadU32(block, tables.functions + 4 * index);
   return rva && *rva < block.size() ? *rva : 0;
 }
 
-std::uint32_t FindByName(std::span<const std::uint8_t> block, const ExportTables& tables, std::string_view name) {
+std::uint32_t FindByName(std::span<const std::uint8_t> block, const ExportTables& tables,
+                         std::string_view name) {
   if (tables.name_count == 0) return 0;
   const auto first = pe::ReadU32(block, tables.names);
   if (!first) return 0;

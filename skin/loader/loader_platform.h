@@ -28,7 +28,8 @@ class LoaderPlatform {
 
   // Calls one of the image's own notification routines (its entry point or a thread-local-storage
   // callback) with (module, reason, 0) and returns its result.
-  virtual std::uint32_t CallModuleRoutine(std::uintptr_t routine, std::uintptr_t module, std::uint32_t reason) = 0;
+  virtual std::uint32_t CallModuleRoutine(std::uintptr_t routine, std::uintptr_t module,
+                                          std::uint32_t reason) = 0;
 };
 
 // The reasons handed to an image's notification routines.

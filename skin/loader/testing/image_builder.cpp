@@ -77,16 +77,17 @@ std::uint32_t ImageBuilder::AddData(const std::vector<std::uint8_t>& bytes) {
 
 std::uint32_t ImageBuilder::AddAddressSlot(std::uint32_t target_rva) {
   const std::uint32_t address = image_base_ + target_rva;
-  const std::uint32_t rva = AddData({static_cast<std::uint8_t>(address), static_cast<std::uint8_t>(address >> 8),
-                                     static_cast<std::uint8_t>(address >> 16),
-                                     static_cast<std::uint8_t>(address >> 24)});
+  const std::uint32_t rva =
+      AddData({static_cast<std::uint8_t>(address), static_cast<std::uint8_t>(address >> 8),
+               static_cast<std::uint8_t>(address >> 16), static_cast<std::uint8_t>(address >> 24)});
   AddRelocation(rva, 3);
   return rva;
 }
 
 void ImageBuilder::AddRelocation(std::uint32_t rva, unsigned type) { relocations_.push_back({rva, type}); }
 
-std::size_t ImageBuilder::AddImport(const std::string& library, const std::vector<ImportedRoutine>& routines) {
+std::size_t ImageBuilder::AddImport(const std::string& library,
+                                    const std::vector<ImportedRoutine>& routines) {
   imports_.push_back({library, routines});
   return imports_.size() - 1;
 }
@@ -162,7 +163,8 @@ BuiltImage ImageBuilder::Build() const {
     for (const auto& [name, ordinal] : named) name_rvas.push_back(data.Text(name));
     const std::uint32_t functions = data.Align(4);
     for (std::uint32_t ordinal = lowest; ordinal <= highest; ++ordinal) {
-      const auto found = std::find_if(exports_.begin(), exports_.end(), [&](const Export& e) { return e.ordinal == ordinal; });
+      const auto found = std::find_if(exports_.begin(), exports_.end(),
+                                      [&](const Export& e) { return e.ordinal == ordinal; });
       data.Word32(found == exports_.end() ? 0 : found->rva);
     }
     const std::uint32_t names = data.Next();
@@ -170,9 +172,10 @@ BuiltImage ImageBuilder::Build() const {
     const std::uint32_t name_ordinals = data.Next();
     for (const auto& [name, ordinal] : named) data.Word16(ordinal - lowest);
     export_directory.rva = data.Align(4);
-    for (const std::uint32_t field : {0u, 0u, 0u, dll_name, static_cast<std::uint32_t>(lowest),
-                                      static_cast<std::uint32_t>(highest - lowest + 1),
-                                      static_cast<std::uint32_t>(named.size()), functions, names, name_ordinals}) {
+    for (const std::uint32_t field :
+         {0u, 0u, 0u, dll_name, static_cast<std::uint32_t>(lowest),
+          static_cast<std::uint32_t>(highest - lowest + 1), static_cast<std::uint32_t>(named.size()),
+          functions, names, name_ordinals}) {
       data.Word32(field);
     }
     export_directory.size = data.Next() - export_directory.rva;
@@ -260,7 +263,8 @@ BuiltImage ImageBuilder::Build() const {
   };
   std::size_t header = kNtOffset + 248;
   for (const Section& s : sections) {
-    std::copy(s.name, s.name + std::char_traits<char>::length(s.name), image.begin() + static_cast<std::ptrdiff_t>(header));
+    std::copy(s.name, s.name + std::char_traits<char>::length(s.name),
+              image.begin() + static_cast<std::ptrdiff_t>(header));
     Put32(image, header + 8, s.virtual_size);
     Put32(image, header + 12, s.virtual_address);
     Put32(image, header + 16, s.raw_size);

@@ -12,7 +12,7 @@
 namespace vellumark::skin::testing {
 
 struct ImportedRoutine {
-  std::string name;          // empty: imported by ordinal
+  std::string name;  // empty: imported by ordinal
   std::uint16_t ordinal = 0;
 };
 

@@ -6,7 +6,8 @@ namespace vellumark::skin::testing {
 
 std::uint32_t Get32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
   return static_cast<std::uint32_t>(bytes.at(at)) | static_cast<std::uint32_t>(bytes.at(at + 1)) << 8 |
-         static_cast<std::uint32_t>(bytes.at(at + 2)) << 16 | static_cast<std::uint32_t>(bytes.at(at + 3)) << 24;
+         static_cast<std::uint32_t>(bytes.at(at + 2)) << 16 |
+         static_cast<std::uint32_t>(bytes.at(at + 3)) << 24;
 }
 
 void Set32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {

@@ -33,7 +33,9 @@ const MalformedImage kMalformedImages[] = {
     {"section table past the end", true, [](Bytes& b) { Set16(b, ImageFields(b).Nt() + 6, 0xFFFF); }},
     {"cut inside the section table", true, [](Bytes& b) { b.resize(ImageFields(b).HeadersLength() - 1); }},
     {"section data past the end", true,
-     [](Bytes& b) { Set32(b, ImageFields(b).SectionHeader(0) + 20, static_cast<std::uint32_t>(b.size()) - 1); }},
+     [](Bytes& b) {
+       Set32(b, ImageFields(b).SectionHeader(0) + 20, static_cast<std::uint32_t>(b.size()) - 1);
+     }},
     {"section alignment 0", true, [](Bytes& b) { Set32(b, ImageFields(b).OptionalHeader() + 32, 0); }},
     {"a section reaching past 4 GiB", true,
      [](Bytes& b) {
@@ -85,7 +87,8 @@ const MalformedImage kMalformedImages[] = {
        const ImageFields f(b);
        Set32(b, f.FileOffset(f.DirectoryRva(kRelocations)) + 4, 4);
      }},
-    {"library name outside the block", false, [](Bytes& b) { Set32(b, FirstImportDescriptor(b) + 12, 0xFFFFFF00); }},
+    {"library name outside the block", false,
+     [](Bytes& b) { Set32(b, FirstImportDescriptor(b) + 12, 0xFFFFFF00); }},
     {"import address table outside the block", false,
      [](Bytes& b) { Set32(b, FirstImportDescriptor(b) + 16, 0xFFFFFFF0); }},
     {"imported name outside the block", false,

@@ -12,8 +12,8 @@ namespace vellumark::skin::testing {
 struct WellFormedDll {
   BuiltImage image;
   std::uint32_t image_base = 0;
-  std::uint32_t entry_point = 0;        // RVA
-  std::uint32_t tls_callbacks[2] = {};  // RVAs
+  std::uint32_t entry_point = 0;          // RVA
+  std::uint32_t tls_callbacks[2] = {};    // RVAs
   std::uint32_t relocated_slots[2] = {};  // RVAs of address slots on different pages
   std::uint32_t slot_targets[2] = {};     // the RVAs they point to
 };

@@ -2,6 +2,8 @@
 // routine sees the leading values it declares; the stack is the same at every call (a caller that
 // failed to restore it would move every later call's frame) and its arguments are 16-byte aligned.
 
+#include "skin/loader/call_by_address.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,8 +12,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "skin/loader/call_by_address.h"
 
 namespace vellumark::skin {
 namespace {
@@ -62,7 +62,8 @@ std::vector<Routine> AllRoutines(std::index_sequence<N...>) {
   ((routines.push_back({"cdecl " + std::to_string(N),
                         reinterpret_cast<std::uintptr_t>(&Routines<std::make_index_sequence<N>>::Cdecl), N}),
     routines.push_back({"stdcall " + std::to_string(N),
-                        reinterpret_cast<std::uintptr_t>(&Routines<std::make_index_sequence<N>>::Stdcall), N})),
+                        reinterpret_cast<std::uintptr_t>(&Routines<std::make_index_sequence<N>>::Stdcall),
+                        N})),
    ...);
   return routines;
 }
@@ -85,9 +86,7 @@ TEST(CallByAddressTest, RoutinesOfEitherConventionAndAnyArityAreCalledManyTimesI
   }
 }
 
-TEST(CallByAddressTest, AddressZeroIsNeverCalled) {
-  EXPECT_EQ(CallByAddress(0, {1, 2, 3}), 0u);
-}
+TEST(CallByAddressTest, AddressZeroIsNeverCalled) { EXPECT_EQ(CallByAddress(0, {1, 2, 3}), 0u); }
 
 }  // namespace
 }  // namespace vellumark::skin

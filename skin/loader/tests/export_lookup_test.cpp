@@ -42,7 +42,9 @@ class ExportLookupTest : public ::testing::Test {
     std::memcpy(&value, directory + offset, 4);
     return value;
   }
-  std::uint8_t* At(std::uint32_t rva) const { return reinterpret_cast<std::uint8_t*>(library->Handle()) + rva; }
+  std::uint8_t* At(std::uint32_t rva) const {
+    return reinterpret_cast<std::uint8_t*>(library->Handle()) + rva;
+  }
   void Put32(std::uint8_t* at, std::uint32_t value) const { std::memcpy(at, &value, 4); }
   std::uintptr_t Address(std::uint32_t rva) const { return library->Handle() + rva; }
 
@@ -113,12 +115,9 @@ TEST_F(ExportLookupTest, TablesPointingOutsideTheBlockFindNothing) {
     const char* text;
   };
   const Case cases[] = {
-      {"function table", 28, size - 4, "SkinDetach"},
-      {"function table, by ordinal", 28, 0xFFFFFFF0, "2"},
-      {"huge function count", 20, 0xFFFFFFFF, "7000"},
-      {"name-pointer table", 32, size, "SkinAttach"},
-      {"name-ordinal table", 36, size - 1, "SkinAttach"},
-      {"huge name count", 24, 0xFFFFFFFF, "NoSuchName"},
+      {"function table", 28, size - 4, "SkinDetach"},     {"function table, by ordinal", 28, 0xFFFFFFF0, "2"},
+      {"huge function count", 20, 0xFFFFFFFF, "7000"},    {"name-pointer table", 32, size, "SkinAttach"},
+      {"name-ordinal table", 36, size - 1, "SkinAttach"}, {"huge name count", 24, 0xFFFFFFFF, "NoSuchName"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -224,8 +224,8 @@ TEST_F(ImageMappingTest, AnImportNobodySuppliesFailsTheLoadAndReleasesTheBlock) 
     Resolver resolver;
     resolver.answers_ordinal = c.answers_ordinal;
     const int reserved_before = system.reserve_calls;
-    EXPECT_EQ(MemoryLibrary::Load(system, builder.Build().bytes, c.use_resolver ? &Resolver::Resolve : nullptr,
-                                  &resolver),
+    EXPECT_EQ(MemoryLibrary::Load(system, builder.Build().bytes,
+                                  c.use_resolver ? &Resolver::Resolve : nullptr, &resolver),
               nullptr);
     EXPECT_GT(system.reserve_calls, reserved_before);
     EXPECT_EQ(system.LiveBlocks(), 0u);
@@ -294,7 +294,9 @@ TEST_F(ImageMappingTest, AttachAndDetachRunTheCallbacksThenTheEntryPoint) {
       for (const Step& step : steps) calls.push_back({base + step.rva, base, step.reason});
       return calls;
     };
-    const std::uintptr_t base = library ? library->Handle() : system.calls.empty() ? 0 : system.calls[0].module;
+    const std::uintptr_t base = library                ? library->Handle()
+                                : system.calls.empty() ? 0
+                                                       : system.calls[0].module;
     EXPECT_EQ(system.calls, expected(c.on_load, base));
     if (!library) {
       EXPECT_EQ(system.LiveBlocks(), 0u);

@@ -3,10 +3,9 @@
 // resolver and from the system, the attach and detach routines, exports, damaged images, and a library
 // built the ordinary way, run-times and all.
 
-#include <windows.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <array>
 #include <filesystem>
@@ -56,7 +55,8 @@ class CountingPlatform final : public LoaderPlatform {
   std::uintptr_t FindRoutineByOrdinal(std::uintptr_t library, std::uint16_t ordinal) override {
     return system_.FindRoutineByOrdinal(library, ordinal);
   }
-  std::uint32_t CallModuleRoutine(std::uintptr_t routine, std::uintptr_t module, std::uint32_t reason) override {
+  std::uint32_t CallModuleRoutine(std::uintptr_t routine, std::uintptr_t module,
+                                  std::uint32_t reason) override {
     return system_.CallModuleRoutine(routine, module, reason);
   }
 
@@ -104,7 +104,8 @@ constexpr unsigned kFirstCallback = 0x10, kSecondCallback = 0x20, kEntryPoint = 
 constexpr unsigned kAttach = DLL_PROCESS_ATTACH, kDetach = DLL_PROCESS_DETACH;
 
 // Calls an export that must exist.
-std::uint32_t CallExport(const MemoryLibrary& library, const char* name, const std::array<std::uint32_t, 10>& arguments = {}) {
+std::uint32_t CallExport(const MemoryLibrary& library, const char* name,
+                         const std::array<std::uint32_t, 10>& arguments = {}) {
   const std::uintptr_t address = library.FindExport(name);
   EXPECT_NE(address, 0u) << name;
   return CallByAddress(address, arguments);
@@ -177,13 +178,14 @@ TEST_F(SystemLoaderTest, ImportsByNameAndByOrdinalComeFromTheResolverOrElseFromT
   const auto probe = LoadProbe();
   ASSERT_NE(probe, nullptr);
   // Every import goes to the resolver first, an ordinal as its decimal text.
-  EXPECT_THAT(host_.questions, ::testing::UnorderedElementsAre(
-                                   std::pair<std::string, std::string>{"KERNEL32.dll", "GetCurrentProcessId"},
-                                   std::pair<std::string, std::string>{"loader_test_helper.dll", "7"},
-                                   std::pair<std::string, std::string>{"loader_test_helper.dll", "9"},
-                                   std::pair<std::string, std::string>{"loader_test_host.dll", "HostRecord"},
-                                   std::pair<std::string, std::string>{"loader_test_host.dll", "HostAttachAnswer"},
-                                   std::pair<std::string, std::string>{"loader_test_host.dll", "3"}));
+  EXPECT_THAT(host_.questions,
+              ::testing::UnorderedElementsAre(
+                  std::pair<std::string, std::string>{"KERNEL32.dll", "GetCurrentProcessId"},
+                  std::pair<std::string, std::string>{"loader_test_helper.dll", "7"},
+                  std::pair<std::string, std::string>{"loader_test_helper.dll", "9"},
+                  std::pair<std::string, std::string>{"loader_test_host.dll", "HostRecord"},
+                  std::pair<std::string, std::string>{"loader_test_host.dll", "HostAttachAnswer"},
+                  std::pair<std::string, std::string>{"loader_test_host.dll", "3"}));
   // Supplied by the resolver, by ordinal.
   EXPECT_EQ(CallExport(*probe, "ProbeHostOrdinal"), kOrdinalThreeAnswer);
   // Deferred to the system: by ordinal from the helper beside this program, by name from kernel32.
@@ -193,7 +195,8 @@ TEST_F(SystemLoaderTest, ImportsByNameAndByOrdinalComeFromTheResolverOrElseFromT
 
 TEST_F(SystemLoaderTest, AnImportNobodySuppliesFailsTheLoadAndReleasesTheMemory) {
   const auto defer_everything = [](const char*, const char*, void*) -> std::uintptr_t { return 0; };
-  for (ImportResolver* resolver : {static_cast<ImportResolver*>(nullptr), static_cast<ImportResolver*>(defer_everything)}) {
+  for (ImportResolver* resolver :
+       {static_cast<ImportResolver*>(nullptr), static_cast<ImportResolver*>(defer_everything)}) {
     SCOPED_TRACE(resolver == nullptr ? "no resolver" : "a resolver that defers everything");
     CountingPlatform platform;
     EXPECT_EQ(MemoryLibrary::Load(platform, *probe_, resolver, nullptr), nullptr);
@@ -254,16 +257,11 @@ TEST_F(SystemLoaderTest, ExportsAreFoundByExactNameOrByOrdinal) {
   };
   const Case cases[] = {
       // The helper exports by ordinal only.
-      {helper.get(), "7", {21}, 42, true},
-      {helper.get(), "9", {5}, -5, true},
-      {helper.get(), "8", {}, 0, false},
-      {helper.get(), "6", {}, 0, false},
-      {helper.get(), "HelperTwice", {}, 0, false},
-      {probe.get(), "ProbeAdd", {2, 3}, 5, true},
-      {probe.get(), "5", {2, 3}, 5, true},
-      {probe.get(), "05", {}, 0, false},
-      {probe.get(), "probeadd", {}, 0, false},
-      {probe.get(), "PROBEADD", {}, 0, false},
+      {helper.get(), "7", {21}, 42, true},         {helper.get(), "9", {5}, -5, true},
+      {helper.get(), "8", {}, 0, false},           {helper.get(), "6", {}, 0, false},
+      {helper.get(), "HelperTwice", {}, 0, false}, {probe.get(), "ProbeAdd", {2, 3}, 5, true},
+      {probe.get(), "5", {2, 3}, 5, true},         {probe.get(), "05", {}, 0, false},
+      {probe.get(), "probeadd", {}, 0, false},     {probe.get(), "PROBEADD", {}, 0, false},
       {probe.get(), "ProbeADD", {}, 0, false},
   };
   for (const Case& c : cases) {
@@ -306,19 +304,21 @@ TEST_F(SystemLoaderTest, ALibraryBuiltTheOrdinaryWayRunsFromMemoryAgainAndAgain)
     ASSERT_NE(sample, nullptr);
     // Its static object was constructed by the run-time's start-up.
     EXPECT_EQ(CallExport(*sample, "SampleConstructed"), 1u);
-    const std::uint32_t distinct = CallExport(
-        *sample, "SampleAttach",
-        {static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(text.data())),
-         static_cast<std::uint32_t>(text.size()), 0, 0, 0, 0});
+    const std::uint32_t distinct =
+        CallExport(*sample, "SampleAttach",
+                   {static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(text.data())),
+                    static_cast<std::uint32_t>(text.size()), 0, 0, 0, 0});
     EXPECT_EQ(distinct, 4u);
-    EXPECT_EQ(CallExport(*sample, "SampleCount", {static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>("skin"))}),
+    EXPECT_EQ(CallExport(*sample, "SampleCount",
+                         {static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>("skin"))}),
               2u);
     EXPECT_EQ(CallExport(*sample, "SampleThrowAndCatch", {41}), 42u);
     EXPECT_EQ(CallExport(*sample, "SampleCallsOnThisThread"), 1u);
     EXPECT_EQ(CallExport(*sample, "SampleCallsOnThisThread"), 2u);
     EXPECT_EQ(CallExport(*sample, "SampleWindowColour"), GetSysColor(COLOR_WINDOW));
     CallExport(*sample, "SampleDetach");
-    EXPECT_EQ(CallExport(*sample, "SampleCount", {static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>("skin"))}),
+    EXPECT_EQ(CallExport(*sample, "SampleCount",
+                         {static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>("skin"))}),
               0u);
     EXPECT_TRUE(sample->Free());
     EXPECT_EQ(platform.live_blocks, 0);

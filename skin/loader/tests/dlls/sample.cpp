@@ -55,8 +55,9 @@ thread_local int calls_on_this_thread = 0;
 extern "C" {
 
 // Shaped like the engine's attach: text and length, a password, three integers; stdcall.
-__declspec(dllexport) std::uint32_t WINAPI SampleAttach(const char* text, std::uint32_t length, const char* password,
-                                                        int first, int second, int third) {
+__declspec(dllexport) std::uint32_t WINAPI
+    SampleAttach(const char* text, std::uint32_t length, const char* password, int first, int second,
+                 int third) {
   if (text == nullptr || password != nullptr) return 0;
   return static_cast<std::uint32_t>(counts.Take(std::string(text, length)) + first + second + third);
 }
