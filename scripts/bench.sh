@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds both builds in Release and runs every benchmark, printing each command before its figures.
-#   scripts/bench.sh [store|fingerprint|startup|tree|pbkdf2|filetags|tagging|results|ranking|maintenance|moved|skin ...]
+#   scripts/bench.sh [store|fingerprint|startup|tree|pbkdf2|filetags|tagging|results|ranking|maintenance|moved|loader|skin ...]
 #   (default: all of them)
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
@@ -19,7 +19,7 @@ show() { echo "\$ $*"; "$@"; }
 on_display() { xvfb-run -a -s "-screen 0 1600x1000x24" "$@"; }
 
 suites=("$@")
-[ ${#suites[@]} -gt 0 ] || suites=(store fingerprint startup tree pbkdf2 filetags tagging results ranking maintenance moved skin)
+[ ${#suites[@]} -gt 0 ] || suites=(store fingerprint startup tree pbkdf2 filetags tagging results ranking maintenance moved loader skin)
 for suite in "${suites[@]}"; do
   echo "== $suite"
   case $suite in
@@ -52,6 +52,7 @@ for suite in "${suites[@]}"; do
         show "$native/bench/ranking/ranking_core_bench" --dir "$data" --tags $tags --records 1000000 --runs 3
         show on_display wine "$win32/bench/ranking/ranking_window_bench.exe" $tags 1000000 3
       done ;;
+    loader) show wine "$win32/bench/loader/loader_bench.exe" ;;
     *) echo "unknown benchmark: $suite" >&2; exit 2 ;;
   esac
 done
