@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds both builds in Release and runs every benchmark, printing each command before its figures.
-#   scripts/bench.sh [store|fingerprint|startup|tree|pbkdf2|filetags|tagging|results|ranking|maintenance|moved|loader|skin ...]
+#   scripts/bench.sh [store|fingerprint|search|startup|tree|pbkdf2|filetags|tagging|results|ranking|maintenance|moved|loader|skin ...]
 #   (default: all of them)
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
@@ -19,12 +19,13 @@ show() { echo "\$ $*"; "$@"; }
 on_display() { xvfb-run -a -s "-screen 0 1600x1000x24" "$@"; }
 
 suites=("$@")
-[ ${#suites[@]} -gt 0 ] || suites=(store fingerprint startup tree pbkdf2 filetags tagging results ranking maintenance moved loader skin)
+[ ${#suites[@]} -gt 0 ] || suites=(store fingerprint search startup tree pbkdf2 filetags tagging results ranking maintenance moved loader skin)
 for suite in "${suites[@]}"; do
   echo "== $suite"
   case $suite in
     store) show bash "$VM_ROOT/bench/store/run.sh" ;;
     fingerprint) show bash "$VM_ROOT/bench/fingerprint/run.sh" "$native" "$win32" 3 ;;
+    search) show bash "$VM_ROOT/bench/search/run.sh" ;;
     startup) show on_display wine "$win32/bench/app/app_startup_bench.exe" 1000000 5 ;;
     tree) show on_display wine "$win32/bench/tree/tree_bench.exe" 10000 5 ;;
     results) show on_display wine "$win32/bench/results/results_bench.exe" 1000000 1000 3 ;;
