@@ -170,15 +170,26 @@ std::string_view RecordStore::ReadTextView(std::string_view field) const {
     last_status_ = Status::kNoCurrentTable;
     return {};
   }
+  return ReadTextViewAt(current_->schema().IndexOf(field) + 1);
+}
+
+std::string_view RecordStore::ReadTextViewAt(int position) const {
+  if (current_ == nullptr) {
+    last_status_ = Status::kNoCurrentTable;
+    return {};
+  }
   const Schema& schema = current_->schema();
-  int index = schema.IndexOf(field);
   const std::uint8_t* record = current_->CurrentRecord();
-  if (index < 0 || record == nullptr) {
+  if (position < 1 || position > schema.size() || record == nullptr) {
     last_status_ = Status::kNotFound;
     return {};
   }
   last_status_ = Status::kOk;
-  return schema.TextAt(record, index);
+  return schema.TextAt(record, position - 1);
+}
+
+int RecordStore::FieldPosition(std::string_view field) const {
+  return current_ == nullptr ? 0 : current_->schema().IndexOf(field) + 1;
 }
 
 int RecordStore::FieldCount() const { return current_ == nullptr ? 0 : current_->schema().size(); }
@@ -219,6 +230,19 @@ bool RecordStore::Find(const std::function<bool(const RecordView&)>& condition) 
   }
   last_status_ = Status::kOk;
   return current_->Find(condition);
+}
+
+std::int32_t RecordStore::ScanText(int position, const std::function<bool(std::string_view)>& visit) {
+  if (current_ == nullptr) {
+    last_status_ = Status::kNoCurrentTable;
+    return 0;
+  }
+  if (position < 1 || position > current_->schema().size()) {
+    last_status_ = Status::kNotFound;
+    return 0;
+  }
+  last_status_ = Status::kOk;
+  return static_cast<std::int32_t>(current_->ScanText(position - 1, visit));
 }
 
 bool RecordStore::FindEqual(std::string_view field, const Value& value) {

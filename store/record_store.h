@@ -95,6 +95,10 @@ class RecordStore {
   // moved through or left for another, and ends with the table's next change (even a failed one)
   // or its close.
   std::string_view ReadTextView(std::string_view field) const;
+  std::string_view ReadTextViewAt(int position) const;  // position from 1
+  // The position (from 1) of a field of the current table, 0 when it has none: a scan looks its
+  // fields up once and reads them by position.
+  int FieldPosition(std::string_view field) const;
   Value ReadAt(int position) const;  // position from 1
   int FieldCount() const;
   std::string FieldName(int position) const;  // position from 1
@@ -105,6 +109,15 @@ class RecordStore {
   bool Add(std::initializer_list<Value> values) {
     return Add(std::span<const Value>(values.begin(), values.size()));
   }
+
+  // A read-only scan for callers that test one text field of every record, such as the search,
+  // without a call into the store per record: from the current record to the last, in table order,
+  // each record becomes current in turn and `visit` gets its text of the field at `position` (from
+  // 1), the bytes ReadTextView gives. `visit` may read the current record but must not change the
+  // store; returning false stops the scan on that record. A scan to the end leaves no record current,
+  // as a Skip past the last does. Returns the number of records visited: 0 without a current table
+  // or with no field at `position`.
+  std::int32_t ScanText(int position, const std::function<bool(std::string_view)>& visit);
 
   // From the current record forward, the first record the condition holds for becomes current.
   // On no match the current record stays and the result is false.

@@ -338,6 +338,52 @@ bool Table::Find(const std::function<bool(const RecordView&)>& condition) {
   return false;
 }
 
+std::uint32_t Table::ScanText(int index, const std::function<bool(std::string_view)>& visit) {
+  // In chunks: the texts of a chunk are found first, in a loop whose records the processor can work
+  // on side by side, since finding a text is a chain of dependent loads (the record's place, its
+  // length, the lengths of the fields before); then they are visited. When every field before is a
+  // text, as in both tables of the program, the walk to the field needs no look at the schema.
+  const std::vector<FieldDef>& fields = schema_.fields();
+  bool texts_before = fields[index].type == FieldType::kText;
+  for (int i = 0; i < index; ++i) texts_before = texts_before && fields[i].type == FieldType::kText;
+  constexpr std::uint32_t kChunk = 64;
+  constexpr std::uint32_t kAhead = kChunk;  // records: the next chunk arrives while this one is visited
+  std::string_view texts[kChunk];
+  std::uint32_t visited = 0;
+  const std::uint32_t n = count();
+  while (current_ < n) {
+    const std::uint32_t first = current_;
+    const std::uint32_t chunk = n - first < kChunk ? n - first : kChunk;
+    if (texts_before) {
+      for (std::uint32_t i = 0; i < chunk; ++i) {
+#if defined(__GNUC__)
+        if (first + i + kAhead < n) {
+          const std::uint8_t* ahead = RecordAt(first + i + kAhead);
+          __builtin_prefetch(ahead);
+          __builtin_prefetch(ahead + 64);
+        }
+#endif
+        const std::uint8_t* p = RecordAt(first + i);
+        for (int field = 0; field < index; ++field) {
+          const std::uint64_t skip = ReadCheckedVarint(p);
+          p += skip;
+        }
+        const std::uint64_t size = ReadCheckedVarint(p);
+        texts[i] = std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(size));
+      }
+    } else {
+      for (std::uint32_t i = 0; i < chunk; ++i) texts[i] = schema_.TextAt(RecordAt(first + i), index);
+    }
+    for (std::uint32_t i = 0; i < chunk; ++i) {
+      current_ = first + i;
+      ++visited;
+      if (!visit(texts[i])) return visited;
+    }
+    current_ = first + chunk;
+  }
+  return visited;
+}
+
 Status Table::FindEqual(std::string_view field, const Value& value, bool* found) {
   *found = false;
   int field_index = schema_.IndexOf(field);

@@ -49,6 +49,8 @@ class Table {
 
   bool Find(const std::function<bool(const RecordView&)>& condition);
   Status FindEqual(std::string_view field, const Value& value, bool* found);
+  // RecordStore::ScanText with a valid field index.
+  std::uint32_t ScanText(int index, const std::function<bool(std::string_view)>& visit);
 
   // Makes the changes of the ending batch durable; kIoError when the batch failed on the way.
   Status CommitBatch();

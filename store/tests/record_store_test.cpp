@@ -239,6 +239,96 @@ TEST_F(RecordStoreTest, ReadTextViewGivesReadTextsBytesWithoutACopy) {
   EXPECT_EQ(store_.last_status(), Status::kNoCurrentTable);
 }
 
+TEST_F(RecordStoreTest, FieldPositionAndReadTextViewAtReadByPosition) {
+  OpenBoth();
+  ASSERT_TRUE(store_.Select(kFileTagTableName));
+  ASSERT_TRUE(store_.Add(FileTagRow("h", "p", "t+")));
+  EXPECT_EQ(store_.FieldPosition(kHashField), 1);
+  EXPECT_EQ(store_.FieldPosition(kTagsField), 3);
+  EXPECT_EQ(store_.FieldPosition("nosuch"), 0);
+  EXPECT_EQ(store_.ReadTextViewAt(2), "p");
+  EXPECT_EQ(store_.ReadTextViewAt(3), "t+");
+  EXPECT_EQ(store_.ReadTextViewAt(0), "");
+  EXPECT_EQ(store_.last_status(), Status::kNotFound);
+  EXPECT_EQ(store_.ReadTextViewAt(4), "");
+  ASSERT_TRUE(store_.Select(kTagTableName));
+  EXPECT_EQ(store_.FieldPosition(kTagsField), 0);
+  EXPECT_FALSE(store_.Select("nosuch"));
+  EXPECT_EQ(store_.FieldPosition(kTagsField), 0);
+  EXPECT_EQ(store_.ReadTextViewAt(1), "");
+  EXPECT_EQ(store_.last_status(), Status::kNoCurrentTable);
+}
+
+// More records than the scan takes in one chunk, so that chunk seams are crossed.
+TEST_F(RecordStoreTest, ScanTextVisitsFromTheCurrentRecordInTableOrder) {
+  OpenBoth();
+  ASSERT_TRUE(store_.Select(kFileTagTableName));
+  constexpr int kRecords = 150;
+  for (int i = 0; i < kRecords; ++i) {
+    ASSERT_TRUE(store_.Add(FileTagRow("h" + std::to_string(i), "p" + std::to_string(i), std::to_string(i) + "+")));
+  }
+  const int tags_at = store_.FieldPosition(kTagsField);
+
+  // From the first record to the end: every text in order, each record current while visited.
+  ASSERT_TRUE(store_.GoFirst());
+  std::vector<std::string> seen;
+  EXPECT_EQ(store_.ScanText(tags_at,
+                            [&](std::string_view tags) {
+                              EXPECT_EQ(store_.ReadTextView(kPathField), "p" + std::to_string(seen.size()));
+                              seen.emplace_back(tags);
+                              return true;
+                            }),
+            kRecords);
+  ASSERT_EQ(seen.size(), static_cast<std::size_t>(kRecords));
+  for (int i = 0; i < kRecords; ++i) EXPECT_EQ(seen[i], std::to_string(i) + "+");
+  EXPECT_TRUE(store_.AtEnd());
+  EXPECT_EQ(store_.last_status(), Status::kOk);
+
+  // From a record in the middle; stopping leaves the record it stopped on current.
+  ASSERT_TRUE(store_.GoFirst());
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(store_.Skip());
+  EXPECT_EQ(store_.ScanText(tags_at, [](std::string_view tags) { return tags != "100+"; }), 91);
+  EXPECT_EQ(store_.ReadText(kHashField), "h100");
+  ASSERT_TRUE(store_.Skip());
+  EXPECT_EQ(store_.ReadText(kHashField), "h101");
+
+  // Nothing to visit at the end, at a position without a field, or without a current table.
+  auto never = [](std::string_view) {
+    ADD_FAILURE() << "visited";
+    return true;
+  };
+  while (store_.Skip()) {
+  }
+  EXPECT_EQ(store_.ScanText(tags_at, never), 0);
+  ASSERT_TRUE(store_.GoFirst());
+  EXPECT_EQ(store_.ScanText(0, never), 0);
+  EXPECT_EQ(store_.ScanText(4, never), 0);
+  EXPECT_EQ(store_.last_status(), Status::kNotFound);
+  EXPECT_EQ(store_.ReadText(kHashField), "h0");
+  EXPECT_FALSE(store_.Select("nosuch"));
+  EXPECT_EQ(store_.ScanText(1, never), 0);
+  EXPECT_EQ(store_.last_status(), Status::kNoCurrentTable);
+}
+
+// The tag table has integer fields before its text: the scan walks to the field by the schema, and
+// an integer field gives empty texts, as ReadText does.
+TEST_F(RecordStoreTest, ScanTextAfterIntegerFieldsAndOfAnIntegerField) {
+  OpenBoth();
+  AddTags({{-1, 0, "a"}, {0, 1, "b"}, {0, 2, ""}});
+  std::vector<std::string> texts;
+  auto collect = [&](std::string_view text) {
+    texts.emplace_back(text);
+    return true;
+  };
+  ASSERT_TRUE(store_.GoFirst());
+  EXPECT_EQ(store_.ScanText(store_.FieldPosition(kTagTextField), collect), 3);
+  EXPECT_EQ(texts, (std::vector<std::string>{"a", "b", ""}));
+  texts.clear();
+  ASSERT_TRUE(store_.GoFirst());
+  EXPECT_EQ(store_.ScanText(store_.FieldPosition(kOwnIdField), collect), 3);
+  EXPECT_EQ(texts, (std::vector<std::string>{"", "", ""}));
+}
+
 // After a failed selection no table is current: reads are empty, finds fail and every change
 // fails without reaching either table.
 struct NoCurrentTableCase {
