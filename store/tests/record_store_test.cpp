@@ -259,13 +259,21 @@ TEST_F(RecordStoreTest, FieldPositionAndReadTextViewAtReadByPosition) {
   EXPECT_EQ(store_.last_status(), Status::kNoCurrentTable);
 }
 
+// prefix, number, suffix: without the string operator+ that mingw's GCC 12 warns about.
+std::string Numbered(const char* prefix, std::size_t number, const char* suffix = "") {
+  std::string text = prefix;
+  text += std::to_string(number);
+  text += suffix;
+  return text;
+}
+
 // More records than the scan takes in one chunk, so that chunk seams are crossed.
 TEST_F(RecordStoreTest, ScanTextVisitsFromTheCurrentRecordInTableOrder) {
   OpenBoth();
   ASSERT_TRUE(store_.Select(kFileTagTableName));
   constexpr int kRecords = 150;
   for (int i = 0; i < kRecords; ++i) {
-    ASSERT_TRUE(store_.Add(FileTagRow("h" + std::to_string(i), "p" + std::to_string(i), std::to_string(i) + "+")));
+    ASSERT_TRUE(store_.Add(FileTagRow(Numbered("h", i), Numbered("p", i), Numbered("", i, "+"))));
   }
   const int tags_at = store_.FieldPosition(kTagsField);
 
@@ -274,13 +282,13 @@ TEST_F(RecordStoreTest, ScanTextVisitsFromTheCurrentRecordInTableOrder) {
   std::vector<std::string> seen;
   EXPECT_EQ(store_.ScanText(tags_at,
                             [&](std::string_view tags) {
-                              EXPECT_EQ(store_.ReadTextView(kPathField), "p" + std::to_string(seen.size()));
+                              EXPECT_EQ(store_.ReadTextView(kPathField), Numbered("p", seen.size()));
                               seen.emplace_back(tags);
                               return true;
                             }),
             kRecords);
   ASSERT_EQ(seen.size(), static_cast<std::size_t>(kRecords));
-  for (int i = 0; i < kRecords; ++i) EXPECT_EQ(seen[i], std::to_string(i) + "+");
+  for (int i = 0; i < kRecords; ++i) EXPECT_EQ(seen[i], Numbered("", i, "+"));
   EXPECT_TRUE(store_.AtEnd());
   EXPECT_EQ(store_.last_status(), Status::kOk);
 
