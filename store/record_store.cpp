@@ -232,17 +232,24 @@ bool RecordStore::Find(const std::function<bool(const RecordView&)>& condition) 
   return current_->Find(condition);
 }
 
-std::int32_t RecordStore::ScanText(int position, const std::function<bool(std::string_view)>& visit) {
+std::int32_t RecordStore::ScanTexts(std::span<const int> positions,
+                                    const std::function<void(std::span<const std::string_view>)>& visit) {
   if (current_ == nullptr) {
     last_status_ = Status::kNoCurrentTable;
     return 0;
   }
-  if (position < 1 || position > current_->schema().size()) {
+  std::vector<int> indexes;
+  indexes.reserve(positions.size());
+  for (int position : positions) {
+    if (position < 1 || position > current_->schema().size()) break;
+    indexes.push_back(position - 1);
+  }
+  if (indexes.empty() || indexes.size() != positions.size()) {
     last_status_ = Status::kNotFound;
     return 0;
   }
   last_status_ = Status::kOk;
-  return static_cast<std::int32_t>(current_->ScanText(position - 1, visit));
+  return static_cast<std::int32_t>(current_->ScanTexts(indexes, visit));
 }
 
 bool RecordStore::FindEqual(std::string_view field, const Value& value) {

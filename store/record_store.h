@@ -110,14 +110,16 @@ class RecordStore {
     return Add(std::span<const Value>(values.begin(), values.size()));
   }
 
-  // A read-only scan for callers that test one text field of every record, such as the search,
-  // without a call into the store per record: from the current record to the last, in table order,
-  // each record becomes current in turn and `visit` gets its text of the field at `position` (from
-  // 1), the bytes ReadTextView gives. `visit` may read the current record but must not change the
-  // store; returning false stops the scan on that record. A scan to the end leaves no record current,
-  // as a Skip past the last does. Returns the number of records visited: 0 without a current table
-  // or with no field at `position`.
-  std::int32_t ScanText(int position, const std::function<bool(std::string_view)>& visit);
+  // A read-only scan for callers that read the same text fields of every record, such as the
+  // search, with one call per run of records instead of calls per record and field: from the
+  // current record to the last, in table order, `visit` gets runs of up to 64 consecutive records,
+  // each record as its texts of the fields at `positions` (from 1), in that order; a run of k
+  // records is k * positions.size() views. The views are the bytes ReadTextView gives (empty for an
+  // integer field) and last as long as its views do; `visit` must not change the store. Afterwards
+  // no record is current, as after a Skip past the last. Returns the number of records visited: 0
+  // without a current table, without positions or with a position that names no field.
+  std::int32_t ScanTexts(std::span<const int> positions,
+                         const std::function<void(std::span<const std::string_view>)>& visit);
 
   // From the current record forward, the first record the condition holds for becomes current.
   // On no match the current record stays and the result is false.

@@ -338,48 +338,61 @@ bool Table::Find(const std::function<bool(const RecordView&)>& condition) {
   return false;
 }
 
-std::uint32_t Table::ScanText(int index, const std::function<bool(std::string_view)>& visit) {
-  // In chunks: the texts of a chunk are found first, in a loop whose records the processor can work
-  // on side by side, since finding a text is a chain of dependent loads (the record's place, its
-  // length, the lengths of the fields before); then they are visited. When every field before is a
-  // text, as in both tables of the program, the walk to the field needs no look at the schema.
+std::uint32_t Table::ScanTexts(std::span<const int> indexes,
+                               const std::function<void(std::span<const std::string_view>)>& visit) {
+  // Runs of records: the texts of a run are found first, in a loop whose records the processor can
+  // work on side by side, since finding a text is a chain of dependent loads (the record's place, its
+  // length, the lengths of the fields before); then the run is visited in one call. While a run is
+  // found, the records of the next one are fetched into the cache, so that they arrive while this
+  // one is visited. When every field up to the last wanted is a text, as in both tables of the
+  // program, the walk through a record needs no look at the schema.
+  constexpr std::uint32_t kRun = 64;
   const std::vector<FieldDef>& fields = schema_.fields();
-  bool texts_before = fields[index].type == FieldType::kText;
-  for (int i = 0; i < index; ++i) texts_before = texts_before && fields[i].type == FieldType::kText;
-  constexpr std::uint32_t kChunk = 64;
-  constexpr std::uint32_t kAhead = kChunk;  // records: the next chunk arrives while this one is visited
-  std::string_view texts[kChunk];
+  const std::size_t width = indexes.size();
+  int last = 0;
+  for (int index : indexes) last = index > last ? index : last;
+  // Where each field up to the last wanted goes in a record's views, -1 for nowhere. A field wanted
+  // twice, or an integer field on the way, takes the schema's way instead.
+  std::vector<int> slot_of(static_cast<std::size_t>(last) + 1, -1);
+  bool plain = true;
+  for (std::size_t j = 0; j < width; ++j) {
+    plain = plain && slot_of[indexes[j]] < 0;
+    slot_of[indexes[j]] = static_cast<int>(j);
+  }
+  for (int i = 0; i <= last; ++i) plain = plain && fields[i].type == FieldType::kText;
+  std::vector<std::string_view> views(kRun * width);
   std::uint32_t visited = 0;
   const std::uint32_t n = count();
   while (current_ < n) {
     const std::uint32_t first = current_;
-    const std::uint32_t chunk = n - first < kChunk ? n - first : kChunk;
-    if (texts_before) {
-      for (std::uint32_t i = 0; i < chunk; ++i) {
+    const std::uint32_t run = n - first < kRun ? n - first : kRun;
+    for (std::uint32_t r = 0; r < run; ++r) {
 #if defined(__GNUC__)
-        if (first + i + kAhead < n) {
-          const std::uint8_t* ahead = RecordAt(first + i + kAhead);
-          __builtin_prefetch(ahead);
-          __builtin_prefetch(ahead + 64);
-        }
-#endif
-        const std::uint8_t* p = RecordAt(first + i);
-        for (int field = 0; field < index; ++field) {
-          const std::uint64_t skip = ReadCheckedVarint(p);
-          p += skip;
-        }
-        const std::uint64_t size = ReadCheckedVarint(p);
-        texts[i] = std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(size));
+      if (first + r + kRun < n) {
+        const std::uint8_t* ahead = RecordAt(first + r + kRun);
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(ahead + 64);
       }
-    } else {
-      for (std::uint32_t i = 0; i < chunk; ++i) texts[i] = schema_.TextAt(RecordAt(first + i), index);
+#endif
+      const std::uint8_t* record = RecordAt(first + r);
+      std::string_view* out = views.data() + r * width;
+      if (plain) {
+        const std::uint8_t* p = record;
+        for (int i = 0; i <= last; ++i) {
+          const std::uint64_t size = ReadCheckedVarint(p);
+          if (slot_of[i] >= 0) {
+            out[slot_of[i]] =
+                std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(size));
+          }
+          p += size;
+        }
+      } else {
+        for (std::size_t j = 0; j < width; ++j) out[j] = schema_.TextAt(record, indexes[j]);
+      }
     }
-    for (std::uint32_t i = 0; i < chunk; ++i) {
-      current_ = first + i;
-      ++visited;
-      if (!visit(texts[i])) return visited;
-    }
-    current_ = first + chunk;
+    visit(std::span<const std::string_view>(views.data(), run * width));
+    visited += run;
+    current_ = first + run;
   }
   return visited;
 }

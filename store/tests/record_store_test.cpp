@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -267,74 +268,88 @@ std::string Numbered(const char* prefix, std::size_t number, const char* suffix 
   return text;
 }
 
-// More records than the scan takes in one chunk, so that chunk seams are crossed.
-TEST_F(RecordStoreTest, ScanTextVisitsFromTheCurrentRecordInTableOrder) {
+// More records than the scan hands over in one run, so that runs are seamed.
+TEST_F(RecordStoreTest, ScanTextsHandsOverRunsOfRecordsInTableOrder) {
   OpenBoth();
   ASSERT_TRUE(store_.Select(kFileTagTableName));
   constexpr int kRecords = 150;
   for (int i = 0; i < kRecords; ++i) {
     ASSERT_TRUE(store_.Add(FileTagRow(Numbered("h", i), Numbered("p", i), Numbered("", i, "+"))));
   }
-  const int tags_at = store_.FieldPosition(kTagsField);
-
-  // From the first record to the end: every text in order, each record current while visited.
-  ASSERT_TRUE(store_.GoFirst());
+  const int positions[] = {store_.FieldPosition(kTagsField), store_.FieldPosition(kPathField)};
   std::vector<std::string> seen;
-  EXPECT_EQ(store_.ScanText(tags_at,
-                            [&](std::string_view tags) {
-                              EXPECT_EQ(store_.ReadTextView(kPathField), Numbered("p", seen.size()));
-                              seen.emplace_back(tags);
-                              return true;
-                            }),
-            kRecords);
-  ASSERT_EQ(seen.size(), static_cast<std::size_t>(kRecords));
-  for (int i = 0; i < kRecords; ++i) EXPECT_EQ(seen[i], Numbered("", i, "+"));
+  auto collect = [&](std::span<const std::string_view> run) {
+    EXPECT_FALSE(run.empty());
+    EXPECT_LE(run.size(), 2u * 64);
+    EXPECT_EQ(run.size() % 2, 0u);
+    for (std::string_view text : run) seen.emplace_back(text);
+  };
+
+  // From the first record to the end: each record as its tags, then its path.
+  ASSERT_TRUE(store_.GoFirst());
+  EXPECT_EQ(store_.ScanTexts(positions, collect), kRecords);
+  ASSERT_EQ(seen.size(), 2u * kRecords);
+  for (int i = 0; i < kRecords; ++i) {
+    EXPECT_EQ(seen[2 * i], Numbered("", i, "+"));
+    EXPECT_EQ(seen[2 * i + 1], Numbered("p", i));
+  }
   EXPECT_TRUE(store_.AtEnd());
   EXPECT_EQ(store_.last_status(), Status::kOk);
 
-  // From a record in the middle; stopping leaves the record it stopped on current.
+  // From a record in the middle.
+  seen.clear();
   ASSERT_TRUE(store_.GoFirst());
   for (int i = 0; i < 10; ++i) ASSERT_TRUE(store_.Skip());
-  EXPECT_EQ(store_.ScanText(tags_at, [](std::string_view tags) { return tags != "100+"; }), 91);
-  EXPECT_EQ(store_.ReadText(kHashField), "h100");
-  ASSERT_TRUE(store_.Skip());
-  EXPECT_EQ(store_.ReadText(kHashField), "h101");
+  EXPECT_EQ(store_.ScanTexts(positions, collect), kRecords - 10);
+  ASSERT_EQ(seen.size(), 2u * (kRecords - 10));
+  EXPECT_EQ(seen.front(), "10+");
+  EXPECT_EQ(seen.back(), Numbered("p", kRecords - 1));
+  EXPECT_TRUE(store_.AtEnd());
 
-  // Nothing to visit at the end, at a position without a field, or without a current table.
-  auto never = [](std::string_view) {
-    ADD_FAILURE() << "visited";
-    return true;
-  };
-  while (store_.Skip()) {
-  }
-  EXPECT_EQ(store_.ScanText(tags_at, never), 0);
+  // Nothing to visit at the end, without positions, at a position without a field, or without a
+  // current table.
+  auto never = [](std::span<const std::string_view>) { ADD_FAILURE() << "visited"; };
+  EXPECT_EQ(store_.ScanTexts(positions, never), 0);
   ASSERT_TRUE(store_.GoFirst());
-  EXPECT_EQ(store_.ScanText(0, never), 0);
-  EXPECT_EQ(store_.ScanText(4, never), 0);
+  EXPECT_EQ(store_.ScanTexts({}, never), 0);
+  const int no_field[] = {1, 4};
+  EXPECT_EQ(store_.ScanTexts(no_field, never), 0);
   EXPECT_EQ(store_.last_status(), Status::kNotFound);
+  const int zero[] = {0};
+  EXPECT_EQ(store_.ScanTexts(zero, never), 0);
   EXPECT_EQ(store_.ReadText(kHashField), "h0");
   EXPECT_FALSE(store_.Select("nosuch"));
-  EXPECT_EQ(store_.ScanText(1, never), 0);
+  EXPECT_EQ(store_.ScanTexts(positions, never), 0);
   EXPECT_EQ(store_.last_status(), Status::kNoCurrentTable);
 }
 
-// The tag table has integer fields before its text: the scan walks to the field by the schema, and
-// an integer field gives empty texts, as ReadText does.
-TEST_F(RecordStoreTest, ScanTextAfterIntegerFieldsAndOfAnIntegerField) {
+// The tag table has integer fields before its text: the scan walks to the field by the schema. An
+// integer field gives empty texts, as ReadText does, and a field asked for twice comes twice.
+TEST_F(RecordStoreTest, ScanTextsAfterIntegerFieldsOfIntegerFieldsAndTwice) {
   OpenBoth();
   AddTags({{-1, 0, "a"}, {0, 1, "b"}, {0, 2, ""}});
+  const int positions[] = {store_.FieldPosition(kTagTextField), store_.FieldPosition(kOwnIdField),
+                           store_.FieldPosition(kTagTextField)};
   std::vector<std::string> texts;
-  auto collect = [&](std::string_view text) {
-    texts.emplace_back(text);
-    return true;
-  };
   ASSERT_TRUE(store_.GoFirst());
-  EXPECT_EQ(store_.ScanText(store_.FieldPosition(kTagTextField), collect), 3);
-  EXPECT_EQ(texts, (std::vector<std::string>{"a", "b", ""}));
+  EXPECT_EQ(store_.ScanTexts(positions,
+                             [&](std::span<const std::string_view> run) {
+                               for (std::string_view text : run) texts.emplace_back(text);
+                             }),
+            3);
+  EXPECT_EQ(texts, (std::vector<std::string>{"a", "", "a", "b", "", "b", "", "", ""}));
+
+  ASSERT_TRUE(store_.Select(kFileTagTableName));
+  ASSERT_TRUE(store_.Add(FileTagRow("h", "p", "t+")));
+  const int twice[] = {store_.FieldPosition(kPathField), store_.FieldPosition(kPathField)};
   texts.clear();
   ASSERT_TRUE(store_.GoFirst());
-  EXPECT_EQ(store_.ScanText(store_.FieldPosition(kOwnIdField), collect), 3);
-  EXPECT_EQ(texts, (std::vector<std::string>{"", "", ""}));
+  EXPECT_EQ(store_.ScanTexts(twice,
+                             [&](std::span<const std::string_view> run) {
+                               for (std::string_view text : run) texts.emplace_back(text);
+                             }),
+            1);
+  EXPECT_EQ(texts, (std::vector<std::string>{"p", "p"}));
 }
 
 // After a failed selection no table is current: reads are empty, finds fail and every change
