@@ -41,11 +41,13 @@ Needle MakeNeedle(std::string_view tag) {
 
 class Verifier {
  public:
-  Verifier(const unsigned char* text, const Needle& tag) : text_(text), tag_(tag) {}
+  Verifier(const unsigned char* text, const unsigned char* tag, std::size_t tag_size)
+      : text_(text), tag_(tag), tag_size_(tag_size) {}
+  Verifier(const unsigned char* text, const Needle& tag) : Verifier(text, tag.bytes, tag.size) {}
 
   // `pos` holds the tag's first and last bytes: true when it holds the rest and begins a character.
   bool IsMatchAt(std::size_t pos) {
-    if (tag_.size > 2 && std::memcmp(text_ + pos + 1, tag_.bytes + 1, tag_.size - 2) != 0) return false;
+    if (tag_size_ > 2 && std::memcmp(text_ + pos + 1, tag_ + 1, tag_size_ - 2) != 0) return false;
     while (boundary_ < pos) boundary_ += (text_[boundary_] & 0x80) != 0 ? 2 : 1;
     return boundary_ == pos;
   }
@@ -60,9 +62,17 @@ class Verifier {
 
  private:
   const unsigned char* text_;
-  const Needle& tag_;
+  const unsigned char* tag_;
+  std::size_t tag_size_;
   std::size_t boundary_ = 0;
 };
+
+// Kept out of line: most texts have no candidate, and the search stays small without it. The tag
+// comes by value, so that the caller's copy may stay in registers.
+[[gnu::noinline]] bool AnyMatch(const unsigned char* text, const unsigned char* tag, std::size_t tag_size,
+                                std::uint64_t candidates) {
+  return Verifier(text, tag, tag_size).AnyMatch(0, candidates);
+}
 
 // Byte by byte: the portable way, and the one for tags longer than a window below.
 bool ContainsByBytes(const unsigned char* text, std::size_t size, const Needle& tag) {
@@ -93,12 +103,10 @@ inline std::uint32_t EqualBytes(__m128i bytes, __m128i byte) {
   return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, byte)));
 }
 
-// The masks of `n` bytes from `p`, 16 <= n <= 64: four 16-byte loads, the later ones moved back to
-// end at the last byte where n is short. Overlapping loads set the same bits twice.
-inline Masks WindowMasks(const unsigned char* p, std::size_t n, const Needle& tag) {
+// The masks of the 64 bytes from `p`.
+inline Masks WindowMasks(const unsigned char* p, const Needle& tag) {
   Masks masks;
-  for (std::size_t k = 0; k < kWindow; k += 16) {
-    const std::size_t at = k + 16 <= n ? k : n - 16;
+  for (std::size_t at = 0; at < kWindow; at += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
     masks.first |= static_cast<std::uint64_t>(EqualBytes(bytes, tag.first)) << at;
     masks.final |= static_cast<std::uint64_t>(EqualBytes(bytes, tag.final)) << at;
@@ -135,10 +143,10 @@ inline Masks ShortMasks(const unsigned char* text, std::size_t size, const Needl
     }
     return masks;
   }
-  masks.first = (EqualBytes(head, tag.first) & keep) | static_cast<std::uint64_t>(EqualBytes(tail, tag.first) & keep)
-                                                           << tail_at;
-  masks.final = (EqualBytes(head, tag.final) & keep) | static_cast<std::uint64_t>(EqualBytes(tail, tag.final) & keep)
-                                                           << tail_at;
+  masks.first = (EqualBytes(head, tag.first) & keep) |
+                static_cast<std::uint64_t>(EqualBytes(tail, tag.first) & keep) << tail_at;
+  masks.final = (EqualBytes(head, tag.final) & keep) |
+                static_cast<std::uint64_t>(EqualBytes(tail, tag.final) & keep) << tail_at;
   return masks;
 }
 
@@ -147,23 +155,42 @@ inline std::uint64_t Candidates(const Masks& masks, const Needle& tag) {
   return masks.first & (masks.final >> (tag.size - 1));
 }
 
+// The candidates of a whole text of 16 to 64 bytes, the common case, kept small: four loads at 0,
+// 16, 32 and 48, the last three moved back to end at the text's end where it is shorter.
+inline std::uint64_t WindowCandidates(const unsigned char* text, std::size_t size, const Needle& tag) {
+  const std::size_t tail = size - 16;
+  const std::size_t at1 = tail < 16 ? tail : 16;
+  const std::size_t at2 = tail < 32 ? tail : 32;
+  const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+  const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at1));
+  const __m128i b2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at2));
+  const __m128i b3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + tail));
+  const std::uint64_t first =
+      std::uint64_t{EqualBytes(b0, tag.first)} | std::uint64_t{EqualBytes(b1, tag.first)} << at1 |
+      std::uint64_t{EqualBytes(b2, tag.first)} << at2 | std::uint64_t{EqualBytes(b3, tag.first)} << tail;
+  const std::uint64_t final =
+      std::uint64_t{EqualBytes(b0, tag.final)} | std::uint64_t{EqualBytes(b1, tag.final)} << at1 |
+      std::uint64_t{EqualBytes(b2, tag.final)} << at2 | std::uint64_t{EqualBytes(b3, tag.final)} << tail;
+  return first & (final >> (tag.size - 1));
+}
+
 // Needs 0 < tag size <= min(text size, 64).
 inline bool ContainsByMasks(const unsigned char* text, std::size_t size, const Needle& tag) {
   if (size >= 16 && size <= kWindow) {
-    const std::uint64_t found = Candidates(WindowMasks(text, size, tag), tag);
-    return found != 0 && Verifier(text, tag).AnyMatch(0, found);
+    const std::uint64_t found = WindowCandidates(text, size, tag);
+    return found != 0 && AnyMatch(text, tag.bytes, tag.size, found);
   }
   if (size < 16) {
     const std::uint64_t found = Candidates(ShortMasks(text, size, tag), tag);
-    return found != 0 && Verifier(text, tag).AnyMatch(0, found);
+    return found != 0 && AnyMatch(text, tag.bytes, tag.size, found);
   }
   // Longer texts in windows of 64 bytes, each holding the starts from `pos` that fit in it; the last
   // window is moved back to end at the text's end.
-  Verifier verifier(text, tag);
   const std::size_t last = size - tag.size;
+  Verifier verifier(text, tag);
   for (std::size_t pos = 0; pos <= last;) {
     const std::size_t window = pos + kWindow <= size ? pos : size - kWindow;
-    const std::uint64_t found = Candidates(WindowMasks(text + window, kWindow, tag), tag) >> (pos - window);
+    const std::uint64_t found = Candidates(WindowMasks(text + window, tag), tag) >> (pos - window);
     if (found != 0 && verifier.AnyMatch(pos, found)) return true;
     pos = window + kWindow - tag.size + 1;
   }
@@ -171,8 +198,8 @@ inline bool ContainsByMasks(const unsigned char* text, std::size_t size, const N
 }
 #endif
 
-// Needs 0 < tag size <= text size.
-inline bool Contains(std::string_view text, const Needle& tag) {
+// Needs 0 < tag size <= text size. Out of line, so that TagMatcher::Matches stays small.
+[[gnu::noinline]] bool Contains(std::string_view text, const Needle& tag) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
 #if defined(__SSE2__)
   if (tag.size <= kWindow) return ContainsByMasks(bytes, text.size(), tag);
@@ -207,21 +234,38 @@ TagMatcher::TagMatcher(std::span<const std::string> search_tags) {
   }
 }
 
-bool TagMatcher::Matches(std::string_view tag_list_text) const {
-  if (tag_list_text.empty()) return false;
+// The common text of 16 to 64 bytes takes the short way here; other sizes call Contains.
+inline bool TagMatcher::MatchesInline(std::string_view tag_list_text) const {
+  const std::size_t size = tag_list_text.size();
+  if (size == 0) return false;
   for (const Tag& tag : tags_) {
     if (tag.bytes.empty()) continue;
-    if (tag.bytes.size() > tag_list_text.size()) return false;
+    if (tag.bytes.size() > size) return false;
     Needle needle;
     needle.bytes = reinterpret_cast<const unsigned char*>(tag.bytes.data());
     needle.size = tag.bytes.size();
 #if defined(__SSE2__)
     needle.first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tag.first));
     needle.final = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tag.final));
+    if (size - 16 <= kWindow - 16) {
+      const auto* text = reinterpret_cast<const unsigned char*>(tag_list_text.data());
+      const std::uint64_t found = WindowCandidates(text, size, needle);
+      if (found == 0 || !AnyMatch(text, needle.bytes, needle.size, found)) return false;
+      continue;
+    }
 #endif
     if (!Contains(tag_list_text, needle)) return false;
   }
   return true;
+}
+
+bool TagMatcher::Matches(std::string_view tag_list_text) const { return MatchesInline(tag_list_text); }
+
+void TagMatcher::MatchEach(std::span<const std::string_view> texts, std::size_t stride,
+                           std::vector<std::size_t>& hits) const {
+  for (std::size_t i = 0, number = 0; i < texts.size(); i += stride, ++number) {
+    if (MatchesInline(texts[i])) hits.push_back(number);
+  }
 }
 
 }  // namespace vellumark::search

@@ -31,8 +31,14 @@ class TagMatcher {
  public:
   explicit TagMatcher(std::span<const std::string> search_tags);
   bool Matches(std::string_view tag_list_text) const;
+  // The texts texts[0], texts[stride], texts[2 * stride] ... tested in one call: appends to `hits`
+  // the number (0, 1, 2 ...) of each that matches, in increasing order.
+  void MatchEach(std::span<const std::string_view> texts, std::size_t stride,
+                 std::vector<std::size_t>& hits) const;
 
  private:
+  bool MatchesInline(std::string_view tag_list_text) const;
+
   struct Tag {
     std::string_view bytes;
     // The tag's first and last bytes, sixteen times each, ready for vector compares.

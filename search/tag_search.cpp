@@ -5,18 +5,20 @@
 
 namespace vellumark::search {
 
-// Steps 5 and 6 of the spec through the store's scan: the scan makes each record current in turn,
-// from the first to the n-th, and hands over its 标签 without a copy; 路径 is read only on a match.
+// Steps 5 and 6 of the spec through the store's scan, which hands over runs of records, each as
+// its 标签 and its 路径, without copies; only the paths of matches are copied. The scan visits the
+// records from the first to the n-th, in table order, and leaves no record current.
 std::vector<std::string> SearchByTags(store::RecordStore& store, std::span<const std::string> search_tags) {
   std::vector<std::string> paths;
   if (!store.Select(store::kFileTagTableName)) return paths;
   store.GoFirst();
-  const int tags_at = store.FieldPosition(store::kTagsField);
-  const int path_at = store.FieldPosition(store::kPathField);
+  const int positions[] = {store.FieldPosition(store::kTagsField), store.FieldPosition(store::kPathField)};
   const TagMatcher matcher(search_tags);
-  store.ScanText(tags_at, [&](std::string_view tag_list_text) {
-    if (matcher.Matches(tag_list_text)) paths.emplace_back(store.ReadTextViewAt(path_at));
-    return true;
+  std::vector<std::size_t> hits;
+  store.ScanTexts(positions, [&](std::span<const std::string_view> run) {
+    hits.clear();
+    matcher.MatchEach(run, 2, hits);
+    for (std::size_t hit : hits) paths.emplace_back(run[2 * hit + 1]);
   });
   return paths;
 }

@@ -88,7 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const bool all = ModelMatchesAll(input.text, input.tags);
   if (vellumark::search::MatchesAllTags(input.text, input.tags) != all) std::abort();
-  if (vellumark::search::TagMatcher(input.tags).Matches(input.text) != all) std::abort();
+  const vellumark::search::TagMatcher matcher(input.tags);
+  if (matcher.Matches(input.text) != all) std::abort();
+  const std::string_view texts[] = {input.text, input.text};
+  std::vector<std::size_t> hits;
+  matcher.MatchEach(texts, 1, hits);
+  if (hits.size() != (all ? 2u : 0u)) std::abort();
   // Every tag starts a character of the list text built from the tags: after the text's start or
   // after a "+", a single-byte character. So the built text matches its own tags.
   if (!input.tags.empty()) {

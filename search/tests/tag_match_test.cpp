@@ -91,18 +91,20 @@ TEST(ContainsTagGeneratedTest, AgreesWithTheRuleCharacterByCharacter) {
     while (text.size() < size) {
       const unsigned char byte = kBytes[random() % sizeof(kBytes)];
       text += static_cast<char>(byte);
-      if ((byte & 0x80) != 0 && random() % 8 != 0) text += static_cast<char>(kBytes[random() % sizeof(kBytes)]);
+      if ((byte & 0x80) != 0 && random() % 8 != 0)
+        text += static_cast<char>(kBytes[random() % sizeof(kBytes)]);
     }
     std::string tag;
     if (!text.empty() && random() % 4 != 0) {
       const std::size_t at = random() % text.size();
       tag = text.substr(at, 1 + random() % 80);
     } else {
-      for (std::size_t n = random() % 6; n > 0; --n) tag += static_cast<char>(kBytes[random() % sizeof(kBytes)]);
+      for (std::size_t n = random() % 6; n > 0; --n)
+        tag += static_cast<char>(kBytes[random() % sizeof(kBytes)]);
     }
     const bool expected = !text.empty() && ContainsByCharacters(text, tag);
-    ASSERT_EQ(ContainsTag(text, tag), expected) << "text of " << text.size() << " bytes, tag of " << tag.size()
-                                                 << " bytes, round " << round;
+    ASSERT_EQ(ContainsTag(text, tag), expected)
+        << "text of " << text.size() << " bytes, tag of " << tag.size() << " bytes, round " << round;
     const std::vector<std::string> tags = {tag};
     ASSERT_EQ(TagMatcher(tags).Matches(text), expected) << "prepared, round " << round;
     found += expected ? 1 : 0;
@@ -126,7 +128,15 @@ class MatchesAllTagsTest : public testing::TestWithParam<AllCase> {};
 TEST_P(MatchesAllTagsTest, EveryTagRequiredInAnyOrder) {
   const AllCase& c = GetParam();
   EXPECT_EQ(MatchesAllTags(c.text, c.tags), c.expected);
-  EXPECT_EQ(TagMatcher(c.tags).Matches(c.text), c.expected) << "prepared";
+  const TagMatcher matcher(c.tags);
+  EXPECT_EQ(matcher.Matches(c.text), c.expected) << "prepared";
+  // Many at once: the case's text at every second place, something else between.
+  const std::string_view texts[] = {c.text, "-", c.text, "-", c.text};
+  std::vector<std::size_t> hits = {99};
+  matcher.MatchEach(texts, 2, hits);
+  const std::vector<std::size_t> expected_hits =
+      c.expected ? std::vector<std::size_t>{99, 0, 1, 2} : std::vector<std::size_t>{99};
+  EXPECT_EQ(hits, expected_hits) << "many";
 }
 
 INSTANTIATE_TEST_SUITE_P(
