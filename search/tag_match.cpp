@@ -67,13 +67,6 @@ class Verifier {
   std::size_t boundary_ = 0;
 };
 
-// Kept out of line: most texts have no candidate, and the search stays small without it. The tag
-// comes by value, so that the caller's copy may stay in registers.
-[[gnu::noinline]] bool AnyMatch(const unsigned char* text, const unsigned char* tag, std::size_t tag_size,
-                                std::uint64_t candidates) {
-  return Verifier(text, tag, tag_size).AnyMatch(0, candidates);
-}
-
 // Byte by byte: the portable way, and the one for tags longer than a window below.
 bool ContainsByBytes(const unsigned char* text, std::size_t size, const Needle& tag) {
   const unsigned char first = tag.bytes[0];
@@ -93,6 +86,13 @@ bool ContainsByBytes(const unsigned char* text, std::size_t size, const Needle& 
 // memchr call pays a mispredicted exit each time. Loads never pass the text's end: where the text
 // is short, loads that overlap cover it instead.
 constexpr std::size_t kWindow = 64;
+
+// Kept out of line: most texts have no candidate, and the search stays small without it. The tag
+// comes by value, so that the caller's copy may stay in registers.
+[[gnu::noinline]] bool AnyMatch(const unsigned char* text, const unsigned char* tag, std::size_t tag_size,
+                                std::uint64_t candidates) {
+  return Verifier(text, tag, tag_size).AnyMatch(0, candidates);
+}
 
 struct Masks {
   std::uint64_t first = 0;  // bit i: byte i is the tag's first byte
