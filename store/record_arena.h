@@ -18,6 +18,11 @@ class RecordArena {
 
   Ref Add(std::span<const std::uint8_t> record);
   std::span<const std::uint8_t> Get(Ref ref) const;  // inline: scans read every record
+  // Where the record's bytes lie, reading none of them: for prefetches ahead of a scan.
+  const std::uint8_t* Place(Ref ref) const {
+    ref &= kRefMask;
+    return blocks_[static_cast<std::size_t>(ref >> 32)].bytes.get() + (ref & 0xffffffffu);
+  }
   // The record's bytes are no longer needed; they are reclaimed by the next Repack.
   void Release(Ref ref);
   void Clear();
@@ -43,8 +48,7 @@ class RecordArena {
 };
 
 inline std::span<const std::uint8_t> RecordArena::Get(Ref ref) const {
-  ref &= kRefMask;
-  const std::uint8_t* p = blocks_[static_cast<std::size_t>(ref >> 32)].bytes.get() + (ref & 0xffffffffu);
+  const std::uint8_t* p = Place(ref);
   std::uint64_t size = ReadCheckedVarint(p);
   return {p, static_cast<std::size_t>(size)};
 }

@@ -351,16 +351,17 @@ std::uint32_t Table::ScanTexts(std::span<const int> indexes,
   const std::size_t width = indexes.size();
   int last = 0;
   for (int index : indexes) last = index > last ? index : last;
-  // Where each field up to the last wanted goes in a record's views, -1 for nowhere. A field wanted
+  // Where each field up to the last wanted goes among a record's views; a field not wanted goes to
+  // a slot past them that nobody reads, so that the walk has no branch per field. A field wanted
   // twice, or an integer field on the way, takes the schema's way instead.
-  std::vector<int> slot_of(static_cast<std::size_t>(last) + 1, -1);
+  std::vector<std::size_t> slot_of(static_cast<std::size_t>(last) + 1, width);
   bool plain = true;
   for (std::size_t j = 0; j < width; ++j) {
-    plain = plain && slot_of[indexes[j]] < 0;
-    slot_of[indexes[j]] = static_cast<int>(j);
+    plain = plain && slot_of[indexes[j]] == width;
+    slot_of[indexes[j]] = j;
   }
   for (int i = 0; i <= last; ++i) plain = plain && fields[i].type == FieldType::kText;
-  std::vector<std::string_view> views(kRun * width);
+  std::vector<std::string_view> views(kRun * width + 1);
   std::uint32_t visited = 0;
   const std::uint32_t n = count();
   while (current_ < n) {
@@ -369,7 +370,7 @@ std::uint32_t Table::ScanTexts(std::span<const int> indexes,
     for (std::uint32_t r = 0; r < run; ++r) {
 #if defined(__GNUC__)
       if (first + r + kRun < n) {
-        const std::uint8_t* ahead = RecordAt(first + r + kRun);
+        const std::uint8_t* ahead = arena_.Place(refs_[first + r + kRun]);
         __builtin_prefetch(ahead);
         __builtin_prefetch(ahead + 64);
       }
@@ -377,13 +378,13 @@ std::uint32_t Table::ScanTexts(std::span<const int> indexes,
       const std::uint8_t* record = RecordAt(first + r);
       std::string_view* out = views.data() + r * width;
       if (plain) {
+        // The slot past a record's views is the next record's first, or the spare one at the end:
+        // written before that record's own walk, and so never in the way.
         const std::uint8_t* p = record;
         for (int i = 0; i <= last; ++i) {
           const std::uint64_t size = ReadCheckedVarint(p);
-          if (slot_of[i] >= 0) {
-            out[slot_of[i]] =
-                std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(size));
-          }
+          out[slot_of[i]] =
+              std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(size));
           p += size;
         }
       } else {
