@@ -234,37 +234,66 @@ TagMatcher::TagMatcher(std::span<const std::string> search_tags) {
   }
 }
 
-// The common text of 16 to 64 bytes takes the short way here; other sizes call Contains.
-inline bool TagMatcher::MatchesInline(std::string_view tag_list_text) const {
-  const std::size_t size = tag_list_text.size();
-  if (size == 0) return false;
-  for (const Tag& tag : tags_) {
-    if (tag.bytes.empty()) continue;
-    if (tag.bytes.size() > size) return false;
-    Needle needle;
-    needle.bytes = reinterpret_cast<const unsigned char*>(tag.bytes.data());
-    needle.size = tag.bytes.size();
+namespace {
+
+// A tag of a TagMatcher ready for the search: its bytes, and its first and last bytes sixteen times.
+inline Needle Prepare(std::string_view tag, const unsigned char* first, const unsigned char* final) {
+  Needle needle;
+  needle.bytes = reinterpret_cast<const unsigned char*>(tag.data());
+  needle.size = tag.size();
 #if defined(__SSE2__)
-    needle.first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tag.first));
-    needle.final = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tag.final));
-    if (size - 16 <= kWindow - 16) {
-      const auto* text = reinterpret_cast<const unsigned char*>(tag_list_text.data());
-      const std::uint64_t found = WindowCandidates(text, size, needle);
-      if (found == 0 || !AnyMatch(text, needle.bytes, needle.size, found)) return false;
-      continue;
-    }
+  needle.first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
+  needle.final = _mm_loadu_si128(reinterpret_cast<const __m128i*>(final));
+#else
+  (void)first;
+  (void) final;
 #endif
-    if (!Contains(tag_list_text, needle)) return false;
+  return needle;
+}
+
+// Needs a text and a tag that are not empty. The common text of 16 to 64 bytes takes the short way
+// here; other sizes call Contains.
+inline bool ContainsPrepared(std::string_view text, const Needle& tag) {
+  const std::size_t size = text.size();
+  if (tag.size > size) return false;
+#if defined(__SSE2__)
+  if (size - 16 <= kWindow - 16) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::uint64_t found = WindowCandidates(bytes, size, tag);
+    return found != 0 && AnyMatch(bytes, tag.bytes, tag.size, found);
+  }
+#endif
+  return Contains(text, tag);
+}
+
+}  // namespace
+
+bool TagMatcher::Matches(std::string_view tag_list_text) const {
+  if (tag_list_text.empty()) return false;
+  for (const Tag& tag : tags_) {
+    if (!tag.bytes.empty() && !ContainsPrepared(tag_list_text, Prepare(tag.bytes, tag.first, tag.final))) {
+      return false;
+    }
   }
   return true;
 }
 
-bool TagMatcher::Matches(std::string_view tag_list_text) const { return MatchesInline(tag_list_text); }
-
+// Tag by tag rather than text by text: the first tag goes over every text, each further tag over
+// the texts still in, so that one tag's prepared bytes stay in registers through a whole loop.
 void TagMatcher::MatchEach(std::span<const std::string_view> texts, std::size_t stride,
                            std::vector<std::size_t>& hits) const {
+  const std::size_t begin = hits.size();
   for (std::size_t i = 0, number = 0; i < texts.size(); i += stride, ++number) {
-    if (MatchesInline(texts[i])) hits.push_back(number);
+    if (!texts[i].empty()) hits.push_back(number);
+  }
+  for (const Tag& tag : tags_) {
+    if (tag.bytes.empty()) continue;
+    const Needle needle = Prepare(tag.bytes, tag.first, tag.final);
+    std::size_t kept = begin;
+    for (std::size_t k = begin; k < hits.size(); ++k) {
+      if (ContainsPrepared(texts[hits[k] * stride], needle)) hits[kept++] = hits[k];
+    }
+    hits.resize(kept);
   }
 }
 

@@ -37,8 +37,6 @@ class TagMatcher {
                  std::vector<std::size_t>& hits) const;
 
  private:
-  bool MatchesInline(std::string_view tag_list_text) const;
-
   struct Tag {
     std::string_view bytes;
     // The tag's first and last bytes, sixteen times each, ready for vector compares.

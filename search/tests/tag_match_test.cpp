@@ -114,6 +114,56 @@ TEST(ContainsTagGeneratedTest, AgreesWithTheRuleCharacterByCharacter) {
   EXPECT_LT(found, 15000);
 }
 
+// Many texts through one prepared matcher at once, as the search hands them over: runs of a few
+// hundred texts, some long, some shorter than the tag, some empty, against one or two tags.
+TEST(MatchEachGeneratedTest, AgreesWithTheRuleTextByText) {
+  std::mt19937 random(20);
+  const unsigned char kBytes[] = {0xB1, 0xA8, 0xC8, 0xD5, 0x81, 'A', '+', 0x00};
+  auto make_text = [&](std::size_t size) {
+    std::string text;
+    while (text.size() < size) {
+      const unsigned char byte = kBytes[random() % sizeof(kBytes)];
+      text += static_cast<char>(byte);
+      if ((byte & 0x80) != 0 && random() % 8 != 0)
+        text += static_cast<char>(kBytes[random() % sizeof(kBytes)]);
+    }
+    return text;
+  };
+  std::size_t found = 0;
+  std::size_t tested = 0;
+  for (int round = 0; round < 200; ++round) {
+    std::vector<std::string> texts(1 + random() % 400);
+    for (std::string& text : texts) {
+      const unsigned kind = random() % 16;
+      text = make_text(kind == 0 ? 0 : kind == 1 ? 1000 + random() % 3000 : random() % 120);
+    }
+    std::vector<std::string> tags;
+    for (std::size_t n = 1 + random() % 2; n > 0; --n) {
+      const std::string& from = texts[random() % texts.size()];
+      tags.push_back(from.empty() || random() % 4 == 0
+                         ? make_text(random() % 6)
+                         : from.substr(random() % from.size(), 1 + random() % 12));
+    }
+    // Every second view is the text, as in runs of records with two fields.
+    std::vector<std::string_view> views;
+    std::vector<std::size_t> expected = {7};
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      views.push_back(texts[i]);
+      views.push_back("-");
+      bool all = !texts[i].empty();
+      for (const std::string& tag : tags) all = all && ContainsByCharacters(texts[i], tag);
+      if (all) expected.push_back(i);
+    }
+    std::vector<std::size_t> hits = {7};
+    TagMatcher(tags).MatchEach(views, 2, hits);
+    ASSERT_EQ(hits, expected) << "round " << round;
+    found += expected.size() - 1;
+    tested += texts.size();
+  }
+  EXPECT_GT(found, tested / 10);
+  EXPECT_LT(found, tested * 9 / 10);
+}
+
 struct AllCase {
   const char* name;
   std::string text;
