@@ -26,6 +26,7 @@
 #ifndef _WIN32
 #include <iconv.h>
 #include <sys/resource.h>
+#include <time.h>
 #endif
 
 #include "common/stopwatch.h"
@@ -167,8 +168,13 @@ std::string Printable(const std::string& tag) {
 // Processor seconds (user and system) of this process, or of its ended children; 0 where not known.
 double ProcessorSeconds(bool children) {
 #ifndef _WIN32
+  if (!children) {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+  }
   rusage usage{};
-  getrusage(children ? RUSAGE_CHILDREN : RUSAGE_SELF, &usage);
+  getrusage(RUSAGE_CHILDREN, &usage);
   return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 #else
