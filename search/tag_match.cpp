@@ -283,12 +283,21 @@ bool TagMatcher::Matches(std::string_view tag_list_text) const {
 void TagMatcher::MatchEach(std::span<const std::string_view> texts, std::size_t stride,
                            std::vector<std::size_t>& hits) const {
   const std::size_t begin = hits.size();
-  for (std::size_t i = 0, number = 0; i < texts.size(); i += stride, ++number) {
-    if (!texts[i].empty()) hits.push_back(number);
+  auto tag = tags_.begin();
+  while (tag != tags_.end() && tag->bytes.empty()) ++tag;
+  if (tag == tags_.end()) {
+    for (std::size_t i = 0, number = 0; i < texts.size(); i += stride, ++number) {
+      if (!texts[i].empty()) hits.push_back(number);
+    }
+    return;
   }
-  for (const Tag& tag : tags_) {
-    if (tag.bytes.empty()) continue;
-    const Needle needle = Prepare(tag.bytes, tag.first, tag.final);
+  const Needle first = Prepare(tag->bytes, tag->first, tag->final);
+  for (std::size_t i = 0, number = 0; i < texts.size(); i += stride, ++number) {
+    if (!texts[i].empty() && ContainsPrepared(texts[i], first)) hits.push_back(number);
+  }
+  for (++tag; tag != tags_.end(); ++tag) {
+    if (tag->bytes.empty()) continue;
+    const Needle needle = Prepare(tag->bytes, tag->first, tag->final);
     std::size_t kept = begin;
     for (std::size_t k = begin; k < hits.size(); ++k) {
       if (ContainsPrepared(texts[hits[k] * stride], needle)) hits[kept++] = hits[k];
