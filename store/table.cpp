@@ -343,10 +343,12 @@ std::uint32_t Table::ScanTexts(std::span<const int> indexes,
   // Runs of records: the texts of a run are found first, in a loop whose records the processor can
   // work on side by side, since finding a text is a chain of dependent loads (the record's place, its
   // length, the lengths of the fields before); then the run is visited in one call. While a run is
-  // found, the records of the next one are fetched into the cache, so that they arrive while this
-  // one is visited. When every field up to the last wanted is a text, as in both tables of the
-  // program, the walk through a record needs no look at the schema.
+  // found, the records two runs ahead are fetched into the second-level cache, so that they arrive
+  // while the runs before are visited (fetching them into the first level instead, or only one run
+  // ahead, leaves the walk waiting for free fetch slots). When every field up to the last wanted is
+  // a text, as in both tables of the program, the walk through a record needs no look at the schema.
   constexpr std::uint32_t kRun = 64;
+  constexpr std::uint32_t kAhead = 2 * kRun;  // records
   const std::vector<FieldDef>& fields = schema_.fields();
   const std::size_t width = indexes.size();
   int last = 0;
@@ -369,10 +371,10 @@ std::uint32_t Table::ScanTexts(std::span<const int> indexes,
     const std::uint32_t run = n - first < kRun ? n - first : kRun;
     for (std::uint32_t r = 0; r < run; ++r) {
 #if defined(__GNUC__)
-      if (first + r + kRun < n) {
-        const std::uint8_t* ahead = arena_.Place(refs_[first + r + kRun]);
-        __builtin_prefetch(ahead);
-        __builtin_prefetch(ahead + 64);
+      if (first + r + kAhead < n) {
+        const std::uint8_t* ahead = arena_.Place(refs_[first + r + kAhead]);
+        __builtin_prefetch(ahead, 0, 1);
+        __builtin_prefetch(ahead + 64, 0, 1);
       }
 #endif
       const std::uint8_t* record = RecordAt(first + r);
