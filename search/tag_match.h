@@ -31,8 +31,8 @@ class TagMatcher {
  public:
   explicit TagMatcher(std::span<const std::string> search_tags);
   bool Matches(std::string_view tag_list_text) const;
-  // The texts texts[0], texts[stride], texts[2 * stride] ... tested in one call: appends to `hits`
-  // the number (0, 1, 2 ...) of each that matches, in increasing order.
+  // The texts texts[0], texts[stride], texts[2 * stride] ... (stride at least 1) tested in one
+  // call: appends to `hits` the number (0, 1, 2 ...) of each that matches, in increasing order.
   void MatchEach(std::span<const std::string_view> texts, std::size_t stride,
                  std::vector<std::size_t>& hits) const;
 
