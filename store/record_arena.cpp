@@ -31,13 +31,6 @@ RecordArena::Ref RecordArena::Add(std::span<const std::uint8_t> record) {
   return ref;
 }
 
-std::span<const std::uint8_t> RecordArena::Get(Ref ref) const {
-  ref &= kRefMask;
-  const std::uint8_t* p = blocks_[static_cast<std::size_t>(ref >> 32)].bytes.get() + (ref & 0xffffffffu);
-  std::uint64_t size = ReadCheckedVarint(p);
-  return {p, static_cast<std::size_t>(size)};
-}
-
 void RecordArena::Release(Ref ref) {
   std::size_t size = Get(ref).size();
   std::size_t total = VarintSize(size) + size;

@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+#include "store/byte_io.h"
+
 namespace vellumark::store {
 
 class RecordArena {
@@ -15,7 +17,12 @@ class RecordArena {
   using Ref = std::uint64_t;  // block number in the high half, offset in the low half
 
   Ref Add(std::span<const std::uint8_t> record);
-  std::span<const std::uint8_t> Get(Ref ref) const;
+  std::span<const std::uint8_t> Get(Ref ref) const;  // inline: scans read every record
+  // Where the record's bytes lie, reading none of them: for prefetches ahead of a scan.
+  const std::uint8_t* Place(Ref ref) const {
+    ref &= kRefMask;
+    return blocks_[static_cast<std::size_t>(ref >> 32)].bytes.get() + (ref & 0xffffffffu);
+  }
   // The record's bytes are no longer needed; they are reclaimed by the next Repack.
   void Release(Ref ref);
   void Clear();
@@ -39,5 +46,11 @@ class RecordArena {
   std::uint64_t live_bytes_ = 0;
   std::uint64_t dead_bytes_ = 0;
 };
+
+inline std::span<const std::uint8_t> RecordArena::Get(Ref ref) const {
+  const std::uint8_t* p = Place(ref);
+  std::uint64_t size = ReadCheckedVarint(p);
+  return {p, static_cast<std::size_t>(size)};
+}
 
 }  // namespace vellumark::store

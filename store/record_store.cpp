@@ -220,17 +220,26 @@ std::string_view RecordStore::ReadTextView(std::string_view field) const {
     last_status_ = Status::kNoCurrentTable;
     return {};
   }
-  return OrOutOfMemory(last_status_, std::string_view(), [&] {
-    const Schema& schema = current_->schema();
-    int index = schema.IndexOf(field);
-    const std::uint8_t* record = current_->CurrentRecord();
-    if (index < 0 || record == nullptr) {
-      last_status_ = Status::kNotFound;
-      return std::string_view();
-    }
-    last_status_ = Status::kOk;
-    return schema.TextAt(record, index);
-  });
+  return ReadTextViewAt(current_->schema().IndexOf(field) + 1);
+}
+
+std::string_view RecordStore::ReadTextViewAt(int position) const {
+  if (current_ == nullptr) {
+    last_status_ = Status::kNoCurrentTable;
+    return {};
+  }
+  const Schema& schema = current_->schema();
+  const std::uint8_t* record = current_->CurrentRecord();
+  if (position < 1 || position > schema.size() || record == nullptr) {
+    last_status_ = Status::kNotFound;
+    return {};
+  }
+  last_status_ = Status::kOk;
+  return schema.TextAt(record, position - 1);
+}
+
+int RecordStore::FieldPosition(std::string_view field) const {
+  return current_ == nullptr ? 0 : current_->schema().IndexOf(field) + 1;
 }
 
 int RecordStore::FieldCount() const { return current_ == nullptr ? 0 : current_->schema().size(); }
@@ -269,6 +278,26 @@ bool RecordStore::Find(const std::function<bool(const RecordView&)>& condition) 
   if (table == nullptr) return false;
   last_status_ = Status::kOk;
   return OrOutOfMemory(last_status_, false, [&] { return table->Find(condition); });
+}
+
+std::int32_t RecordStore::ScanTexts(std::span<const int> positions,
+                                    const std::function<void(std::span<const std::string_view>)>& visit) {
+  if (current_ == nullptr) {
+    last_status_ = Status::kNoCurrentTable;
+    return 0;
+  }
+  std::vector<int> indexes;
+  indexes.reserve(positions.size());
+  for (int position : positions) {
+    if (position < 1 || position > current_->schema().size()) break;
+    indexes.push_back(position - 1);
+  }
+  if (indexes.empty() || indexes.size() != positions.size()) {
+    last_status_ = Status::kNotFound;
+    return 0;
+  }
+  last_status_ = Status::kOk;
+  return static_cast<std::int32_t>(current_->ScanTexts(indexes, visit));
 }
 
 bool RecordStore::FindEqual(std::string_view field, const Value& value) {

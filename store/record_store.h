@@ -100,6 +100,10 @@ class RecordStore {
   // moved through or left for another, and ends with the table's next change (even a failed one)
   // or its close.
   std::string_view ReadTextView(std::string_view field) const;
+  std::string_view ReadTextViewAt(int position) const;  // position from 1
+  // The position (from 1) of a field of the current table, 0 when it has none: a scan looks its
+  // fields up once and reads them by position.
+  int FieldPosition(std::string_view field) const;
   Value ReadAt(int position) const;  // position from 1
   int FieldCount() const;
   std::string FieldName(int position) const;  // position from 1
@@ -110,6 +114,17 @@ class RecordStore {
   bool Add(std::initializer_list<Value> values) {
     return Add(std::span<const Value>(values.begin(), values.size()));
   }
+
+  // A read-only scan for callers that read the same text fields of every record, such as the
+  // search, with one call per run of records instead of calls per record and field: from the
+  // current record to the last, in table order, `visit` gets runs of up to 64 consecutive records,
+  // each record as its texts of the fields at `positions` (from 1), in that order; a run of k
+  // records is k * positions.size() views. The views are the bytes ReadTextView gives (empty for an
+  // integer field) and last as long as its views do; `visit` must not change the store. Afterwards
+  // no record is current, as after a Skip past the last. Returns the number of records visited: 0
+  // without a current table, without positions or with a position that names no field.
+  std::int32_t ScanTexts(std::span<const int> positions,
+                         const std::function<void(std::span<const std::string_view>)>& visit);
 
   // From the current record forward, the first record the condition holds for becomes current.
   // On no match the current record stays and the result is false.

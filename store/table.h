@@ -52,6 +52,9 @@ class Table {
 
   bool Find(const std::function<bool(const RecordView&)>& condition);
   Status FindEqual(std::string_view field, const Value& value, bool* found);
+  // RecordStore::ScanTexts with valid field indexes, at least one.
+  std::uint32_t ScanTexts(std::span<const int> indexes,
+                          const std::function<void(std::span<const std::string_view>)>& visit);
 
   // Makes the changes of the ending batch durable; the failure's status when the batch failed on
   // the way.

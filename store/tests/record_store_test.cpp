@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -301,6 +302,117 @@ TEST_F(RecordStoreTest, ChangeCountMovesOnEveryChangeAndOnNothingElse) {
     step.call(store_);
     EXPECT_EQ(store_.change_count() != before, step.changes) << step.name;
   }
+
+TEST_F(RecordStoreTest, FieldPositionAndReadTextViewAtReadByPosition) {
+  OpenBoth();
+  ASSERT_TRUE(store_.Select(kFileTagTableName));
+  ASSERT_TRUE(store_.Add(FileTagRow("h", "p", "t+")));
+  EXPECT_EQ(store_.FieldPosition(kHashField), 1);
+  EXPECT_EQ(store_.FieldPosition(kTagsField), 3);
+  EXPECT_EQ(store_.FieldPosition("nosuch"), 0);
+  EXPECT_EQ(store_.ReadTextViewAt(2), "p");
+  EXPECT_EQ(store_.ReadTextViewAt(3), "t+");
+  EXPECT_EQ(store_.ReadTextViewAt(0), "");
+  EXPECT_EQ(store_.last_status(), Status::kNotFound);
+  EXPECT_EQ(store_.ReadTextViewAt(4), "");
+  ASSERT_TRUE(store_.Select(kTagTableName));
+  EXPECT_EQ(store_.FieldPosition(kTagsField), 0);
+  EXPECT_FALSE(store_.Select("nosuch"));
+  EXPECT_EQ(store_.FieldPosition(kTagsField), 0);
+  EXPECT_EQ(store_.ReadTextViewAt(1), "");
+  EXPECT_EQ(store_.last_status(), Status::kNoCurrentTable);
+}
+
+// prefix, number, suffix: without the string operator+ that mingw's GCC 12 warns about.
+std::string Numbered(const char* prefix, std::size_t number, const char* suffix = "") {
+  std::string text = prefix;
+  text += std::to_string(number);
+  text += suffix;
+  return text;
+}
+
+// More records than the scan hands over in one run, so that runs are seamed.
+TEST_F(RecordStoreTest, ScanTextsHandsOverRunsOfRecordsInTableOrder) {
+  OpenBoth();
+  ASSERT_TRUE(store_.Select(kFileTagTableName));
+  constexpr int kRecords = 150;
+  for (int i = 0; i < kRecords; ++i) {
+    ASSERT_TRUE(store_.Add(FileTagRow(Numbered("h", i), Numbered("p", i), Numbered("", i, "+"))));
+  }
+  const int positions[] = {store_.FieldPosition(kTagsField), store_.FieldPosition(kPathField)};
+  std::vector<std::string> seen;
+  auto collect = [&](std::span<const std::string_view> run) {
+    EXPECT_FALSE(run.empty());
+    EXPECT_LE(run.size(), 2u * 64);
+    EXPECT_EQ(run.size() % 2, 0u);
+    for (std::string_view text : run) seen.emplace_back(text);
+  };
+
+  // From the first record to the end: each record as its tags, then its path.
+  ASSERT_TRUE(store_.GoFirst());
+  EXPECT_EQ(store_.ScanTexts(positions, collect), kRecords);
+  ASSERT_EQ(seen.size(), 2u * kRecords);
+  for (int i = 0; i < kRecords; ++i) {
+    EXPECT_EQ(seen[2 * i], Numbered("", i, "+"));
+    EXPECT_EQ(seen[2 * i + 1], Numbered("p", i));
+  }
+  EXPECT_TRUE(store_.AtEnd());
+  EXPECT_EQ(store_.last_status(), Status::kOk);
+
+  // From a record in the middle.
+  seen.clear();
+  ASSERT_TRUE(store_.GoFirst());
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(store_.Skip());
+  EXPECT_EQ(store_.ScanTexts(positions, collect), kRecords - 10);
+  ASSERT_EQ(seen.size(), 2u * (kRecords - 10));
+  EXPECT_EQ(seen.front(), "10+");
+  EXPECT_EQ(seen.back(), Numbered("p", kRecords - 1));
+  EXPECT_TRUE(store_.AtEnd());
+
+  // Nothing to visit at the end, without positions, at a position without a field, or without a
+  // current table.
+  auto never = [](std::span<const std::string_view>) { ADD_FAILURE() << "visited"; };
+  EXPECT_EQ(store_.ScanTexts(positions, never), 0);
+  ASSERT_TRUE(store_.GoFirst());
+  EXPECT_EQ(store_.ScanTexts({}, never), 0);
+  const int no_field[] = {1, 4};
+  EXPECT_EQ(store_.ScanTexts(no_field, never), 0);
+  EXPECT_EQ(store_.last_status(), Status::kNotFound);
+  const int zero[] = {0};
+  EXPECT_EQ(store_.ScanTexts(zero, never), 0);
+  EXPECT_EQ(store_.ReadText(kHashField), "h0");
+  EXPECT_FALSE(store_.Select("nosuch"));
+  EXPECT_EQ(store_.ScanTexts(positions, never), 0);
+  EXPECT_EQ(store_.last_status(), Status::kNoCurrentTable);
+}
+
+// The tag table has integer fields before its text: the scan walks to the field by the schema. An
+// integer field gives empty texts, as ReadText does, and a field asked for twice comes twice.
+TEST_F(RecordStoreTest, ScanTextsAfterIntegerFieldsOfIntegerFieldsAndTwice) {
+  OpenBoth();
+  AddTags({{-1, 0, "a"}, {0, 1, "b"}, {0, 2, ""}});
+  const int positions[] = {store_.FieldPosition(kTagTextField), store_.FieldPosition(kOwnIdField),
+                           store_.FieldPosition(kTagTextField)};
+  std::vector<std::string> texts;
+  ASSERT_TRUE(store_.GoFirst());
+  EXPECT_EQ(store_.ScanTexts(positions,
+                             [&](std::span<const std::string_view> run) {
+                               for (std::string_view text : run) texts.emplace_back(text);
+                             }),
+            3);
+  EXPECT_EQ(texts, (std::vector<std::string>{"a", "", "a", "b", "", "b", "", "", ""}));
+
+  ASSERT_TRUE(store_.Select(kFileTagTableName));
+  ASSERT_TRUE(store_.Add(FileTagRow("h", "p", "t+")));
+  const int twice[] = {store_.FieldPosition(kPathField), store_.FieldPosition(kPathField)};
+  texts.clear();
+  ASSERT_TRUE(store_.GoFirst());
+  EXPECT_EQ(store_.ScanTexts(twice,
+                             [&](std::span<const std::string_view> run) {
+                               for (std::string_view text : run) texts.emplace_back(text);
+                             }),
+            1);
+  EXPECT_EQ(texts, (std::vector<std::string>{"p", "p"}));
 }
 
 // After a failed selection no table is current: reads are empty, finds fail and every change
