@@ -302,6 +302,7 @@ TEST_F(RecordStoreTest, ChangeCountMovesOnEveryChangeAndOnNothingElse) {
     step.call(store_);
     EXPECT_EQ(store_.change_count() != before, step.changes) << step.name;
   }
+}
 
 TEST_F(RecordStoreTest, FieldPositionAndReadTextViewAtReadByPosition) {
   OpenBoth();
