@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "search/tests/fake_file_operations.h"
+#include "search/tests/file_tag_table.h"
 #include "store/record_store.h"
 #include "store/schemas.h"
 #include "store/tests/memory_file_system.h"
@@ -30,25 +31,8 @@ using store::testing::TestOptions;
 using testing::FakeFileOperations;
 using Paths = std::vector<std::string>;
 
-constexpr char kTable[] = "data\\filetag.edb";
-
-std::unique_ptr<RecordStore> OpenWith(MemoryFileSystem& fs, const std::vector<Row>& rows) {
-  auto store = std::make_unique<RecordStore>(TestOptions(&fs));
-  if (!fs.Exists(kTable)) {
-    EXPECT_EQ(store->CreateTable(kTable, store::FileTagTableFields()), Status::kOk);
-    EXPECT_EQ(store->OpenTable(kTable), Status::kOk);
-    RecordStore::Batch batch(*store);
-    for (const Row& row : rows) EXPECT_TRUE(store->Add(row));
-  } else {
-    EXPECT_EQ(store->OpenTable(kTable), Status::kOk);
-  }
-  return store;
-}
-
-std::vector<Row> Rows(RecordStore& store) {
-  EXPECT_TRUE(store.Select(store::kFileTagTableName));
-  return ReadAll(store);
-}
+using testing::OpenWith;
+using testing::Rows;
 
 std::string At(const FakeFileOperations& files, const std::string& path) {
   const std::string* content = files.Content(path);

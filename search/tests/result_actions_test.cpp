@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "search/tests/file_tag_table.h"
 #include "store/record_store.h"
 #include "store/schemas.h"
 #include "store/tests/memory_file_system.h"
@@ -26,25 +27,8 @@ using store::testing::ReadAll;
 using store::testing::Row;
 using store::testing::TestOptions;
 
-constexpr char kTable[] = "data\\filetag.edb";
-
-std::unique_ptr<RecordStore> OpenWith(MemoryFileSystem& fs, const std::vector<Row>& rows) {
-  auto store = std::make_unique<RecordStore>(TestOptions(&fs));
-  if (!fs.Exists(kTable)) {
-    EXPECT_EQ(store->CreateTable(kTable, store::FileTagTableFields()), Status::kOk);
-    EXPECT_EQ(store->OpenTable(kTable), Status::kOk);
-    RecordStore::Batch batch(*store);
-    for (const Row& row : rows) EXPECT_TRUE(store->Add(row));
-  } else {
-    EXPECT_EQ(store->OpenTable(kTable), Status::kOk);
-  }
-  return store;
-}
-
-std::vector<Row> Rows(RecordStore& store) {
-  EXPECT_TRUE(store.Select(store::kFileTagTableName));
-  return ReadAll(store);
-}
+using testing::OpenWith;
+using testing::Rows;
 
 // Each path as its own step: from the first record, the first that carries the path, deleted and
 // purged at once. A plain scan, so the index under test plays no part.
