@@ -65,9 +65,11 @@ LRESULT CALLBACK ProgressWindow::WindowProc(HWND window, UINT message, WPARAM wp
     case WM_COMMAND:
       if (self && LOWORD(wparam) == kCancelId) self->cancelled_ = true;
       return 0;
-    case WM_CLOSE:  // the caption's close box and Alt+F4 mean Cancel; the work ends the window
+    case WM_CLOSE:  // Alt+F4 means Cancel; the work ends the window
       if (self) self->cancelled_ = true;
       return 0;
+    case WM_MOUSEACTIVATE:  // a click on Cancel must not make it a window the desktop manages
+      return MA_NOACTIVATE;
     default:
       return DefWindowProcW(window, message, wparam, lparam);
   }
@@ -105,11 +107,9 @@ bool ProgressWindow::Step(std::size_t done, std::string_view current) {
 void ProgressWindow::End() {
   if (!active_) return;
   active_ = false;
-  const bool was_shown = static_cast<bool>(window_);
-  // Enabled before the window goes, so the system hands activation back to the main window.
+  // The main window takes input again before the bar goes.
   if (owner_ && owner_was_enabled_) EnableWindow(owner_, TRUE);
   window_.reset();
-  if (was_shown && owner_) SetActiveWindow(owner_);
   if (quit_seen_) {
     quit_seen_ = false;
     PostQuitMessage(static_cast<int>(quit_code_));
@@ -119,7 +119,9 @@ void ProgressWindow::End() {
 void ProgressWindow::Show() {
   if (!RegisterOnce(&ProgressWindow::WindowProc)) return;
   RECT frame{0, 0, kClientWidth, kClientHeight};
-  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+  // No caption and never activated: Wine hands such a window to no window manager, so taking it
+  // down does not wait for one (up to 2 s on a display without one). Its title line says what runs.
+  const DWORD style = WS_POPUP | WS_DLGFRAME | WS_CLIPCHILDREN;
   AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
   const int width = frame.right - frame.left;
   const int height = frame.bottom - frame.top;
@@ -127,7 +129,8 @@ void ProgressWindow::Show() {
   if (owner_) GetWindowRect(owner_, &owner_rect);
   const int x = owner_rect.left + (owner_rect.right - owner_rect.left - width) / 2;
   const int y = owner_rect.top + (owner_rect.bottom - owner_rect.top - height) / 2;
-  window_.reset(CreateWindowExW(WS_EX_DLGMODALFRAME, kClassName, L"请稍候", style, x, y, width, height, owner_,
+  window_.reset(CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_NOACTIVATE, kClassName, L"请稍候", style, x, y, width,
+                                height, owner_,
                                 nullptr, GetModuleHandleW(nullptr), nullptr));
   if (!window_) return;
   SetWindowLongPtrW(window_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -139,7 +142,7 @@ void ProgressWindow::Show() {
   }
   ApplyProgramFont(window_.get());
   Refresh();
-  ShowWindow(window_.get(), SW_SHOW);
+  ShowWindow(window_.get(), SW_SHOWNOACTIVATE);
   UpdateWindow(window_.get());
 }
 
@@ -166,7 +169,11 @@ void ProgressWindow::Pump() {
       quit_code_ = message.wParam;
       continue;
     }
-    if (window_ && IsDialogMessageW(window_.get(), &message)) continue;
+    // The main window keeps the activation, so Escape reaches it; here it means Cancel.
+    if ((message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) && message.wParam == VK_ESCAPE) {
+      cancelled_ = true;
+      continue;
+    }
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
