@@ -43,7 +43,7 @@ void Program::BuildPanels() {
   EventLoop& loop = environment_.event_loop ? *environment_.event_loop : system_loop_;
 
   database_ = std::make_unique<DatabasePanel>(window.control(选择框_加密), environment_.program_directory, store,
-                                              dialogs, text_files_);
+                                              dialogs, text_files_, progress);
   tag_tree_ = std::make_unique<TagTreePanel>(window.control(树型框_标签管理器), store, dialogs);
   tag_source_ =
       std::make_unique<TagSource>(window.control(选择夹_标签管理器), *tag_tree_, window.control(超级列表框_排行榜));
