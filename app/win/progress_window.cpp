@@ -79,6 +79,7 @@ void ProgressWindow::Begin(std::string_view title, std::size_t total) {
     cancelled_ = false;
     started_ = Now();
     last_pump_ = 0;
+    focus_before_ = GetFocus();
     // Disabled, the window still paints and runs its timer, but clicks and keys do not reach it.
     owner_was_enabled_ = owner_ && !EnableWindow(owner_, FALSE);
   }
@@ -110,6 +111,9 @@ void ProgressWindow::End() {
   if (owner_ && owner_was_enabled_) EnableWindow(owner_, TRUE);
   window_.reset();
   if (was_shown && owner_) SetActiveWindow(owner_);
+  // Work as short as switching to the ranking page must not leave the keyboard without a control.
+  if (focus_before_ && IsWindow(focus_before_) && IsWindowEnabled(focus_before_)) SetFocus(focus_before_);
+  focus_before_ = nullptr;
   if (quit_seen_) {
     quit_seen_ = false;
     PostQuitMessage(static_cast<int>(quit_code_));

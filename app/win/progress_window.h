@@ -41,6 +41,8 @@ class ProgressWindow final : public Progress {
   UniqueWindow window_;
   bool active_ = false;
   bool owner_was_enabled_ = false;
+  // Disabling the main window takes the keyboard focus from it; End gives it back.
+  HWND focus_before_ = nullptr;
   bool cancelled_ = false;
   bool quit_seen_ = false;
   WPARAM quit_code_ = 0;
