@@ -13,11 +13,18 @@ inline void MakeMovedTree(const std::filesystem::path& root, int files) {
   std::mt19937 rng(13);
   std::string bytes(3'000'000, '\0');
   for (char& c : bytes) c = static_cast<char>(rng());
+  // Names are put together by appending: GCC 12 at -O3 warns falsely about "d" + std::to_string(...).
+  const auto name = [](char letter, int number, const char* ending) {
+    std::string text(1, letter);
+    text += std::to_string(number);
+    text += ending;
+    return text;
+  };
   for (int i = 0; i < files + 100; ++i) {
-    const std::filesystem::path folder = root / ("d" + std::to_string(i % 37)) / ("e" + std::to_string(i % 11));
+    const std::filesystem::path folder = root / name('d', i % 37, "") / name('e', i % 11, "");
     std::filesystem::create_directories(folder);
     const std::size_t size = i < files ? 1 + rng() % 99999 : 1'000'000 + rng() % 1'900'000;
-    std::ofstream(folder / ("f" + std::to_string(i) + ".bin"), std::ios::binary)
+    std::ofstream(folder / name('f', i, ".bin"), std::ios::binary)
         .write(bytes.data() + (rng() % 1000), static_cast<std::streamsize>(size));
   }
 }
