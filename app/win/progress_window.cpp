@@ -16,8 +16,6 @@ constexpr std::uint64_t kPumpIntervalMs = 15;
 constexpr int kClientWidth = 420;
 constexpr int kClientHeight = 150;
 
-enum ControlId { kTitleId = 10, kBarId, kCountId, kFileId };
-
 struct ProgressControl {
   int id;
   const wchar_t* window_class;
@@ -28,10 +26,10 @@ struct ProgressControl {
 
 const std::array<ProgressControl, 5>& Controls() {
   static const std::array<ProgressControl, 5> controls = {{
-      {kTitleId, L"STATIC", SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, {14, 12, 406, 30}, L""},
-      {kBarId, PROGRESS_CLASSW, PBS_SMOOTH, {14, 36, 406, 56}, L""},
-      {kCountId, L"STATIC", SS_LEFT | SS_NOPREFIX, {14, 64, 406, 82}, L""},
-      {kFileId, L"STATIC", SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS, {14, 86, 406, 104}, L""},
+      {ProgressWindow::kTitleId, L"STATIC", SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, {14, 12, 406, 30}, L""},
+      {ProgressWindow::kBarId, PROGRESS_CLASSW, PBS_SMOOTH, {14, 36, 406, 56}, L""},
+      {ProgressWindow::kCountId, L"STATIC", SS_LEFT | SS_NOPREFIX, {14, 64, 406, 82}, L""},
+      {ProgressWindow::kFileId, L"STATIC", SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS, {14, 86, 406, 104}, L""},
       {ProgressWindow::kCancelId, L"BUTTON", BS_DEFPUSHBUTTON | WS_TABSTOP, {166, 112, 254, 140}, L"取消"},
   }};
   return controls;

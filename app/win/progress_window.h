@@ -26,9 +26,13 @@ class ProgressWindow final : public Progress {
   bool Step(std::size_t done, std::string_view current) override;
   void End() override;
 
-  // The window while it is shown, nullptr before and after; for tests.
+  // The window while it is shown, nullptr before and after, and its controls' ids; for tests.
   HWND window() const { return window_.get(); }
   static constexpr int kCancelId = 2;
+  static constexpr int kTitleId = 10;
+  static constexpr int kBarId = 11;
+  static constexpr int kCountId = 12;
+  static constexpr int kFileId = 13;
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);

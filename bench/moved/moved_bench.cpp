@@ -22,10 +22,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double FindMoved(const std::string& root, unsigned workers, std::size_t& count) {
+// The whole search's seconds; `walk` receives the walk's share of them.
+double FindMoved(const std::string& root, unsigned workers, std::size_t& count, double& walk) {
   const auto start = Clock::now();
   const vellumark::search::FolderListing listing =
       vellumark::search::PosixFolderWalker().ListFiles(root, [](std::size_t, std::string_view) { return true; });
+  walk = std::chrono::duration<double>(Clock::now() - start).count();
   const auto run =
       vellumark::fingerprint::ComputeFingerprints(listing.files, workers, [](std::size_t) { return true; });
   count = run.fingerprints.size();
@@ -60,18 +62,19 @@ int main(int argc, char** argv) {
   std::vector<double> ours, one_by_one_rates, anchors;
   for (int run = 0; run < runs; ++run) {
     std::size_t count = 0;
+    double walk = 0, walk_again = 0;
     const auto anchor_start = Clock::now();
     if (std::system(command.c_str()) != 0) return 1;
     const double anchor = std::chrono::duration<double>(Clock::now() - anchor_start).count();
-    const double parallel = FindMoved(root.string(), cores, count);
-    const double one_by_one = FindMoved(root.string(), 0, count);
+    const double parallel = FindMoved(root.string(), cores, count, walk);
+    const double one_by_one = FindMoved(root.string(), 0, count, walk_again);
     ours.push_back(count / parallel);
     one_by_one_rates.push_back(count / one_by_one);
     anchors.push_back(count / anchor);
-    std::printf("run %d: %zu files; walk+fingerprints on %u workers %.3f s (%.0f files/s), one by one %.3f s "
-                "(%.0f files/s); find|xargs -P 2 md5sum %.3f s (%.0f files/s)\n",
-                run + 1, count, cores, parallel, ours.back(), one_by_one, one_by_one_rates.back(), anchor,
-                anchors.back());
+    std::printf("run %d: %zu files; walk+fingerprints on %u workers %.3f s (%.0f files/s; walk %.3f s), one by "
+                "one %.3f s (%.0f files/s; walk %.3f s); find|xargs -P 2 md5sum %.3f s (%.0f files/s)\n",
+                run + 1, count, cores, parallel, ours.back(), walk, one_by_one, one_by_one_rates.back(), walk_again,
+                anchor, anchors.back());
   }
   const double ratio = Median(ours) / Median(anchors);
   std::printf("median of %d runs: ours %.0f files/s on %u workers, one by one %.0f files/s, "

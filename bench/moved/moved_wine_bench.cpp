@@ -16,10 +16,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double FindMoved(const std::string& root, unsigned workers, std::size_t& count) {
+// The whole search's seconds; `walk` receives the walk's share of them.
+double FindMoved(const std::string& root, unsigned workers, std::size_t& count, double& walk) {
   const auto start = Clock::now();
   const vellumark::search::FolderListing listing =
       vellumark::app::Win32FolderWalker().ListFiles(root, [](std::size_t, std::string_view) { return true; });
+  walk = std::chrono::duration<double>(Clock::now() - start).count();
   const auto run =
       vellumark::fingerprint::ComputeFingerprints(listing.files, workers, [](std::size_t) { return true; });
   count = run.fingerprints.size();
@@ -39,12 +41,14 @@ int main(int argc, char** argv) {
   const double anchor = std::atof(argv[2]);
   const unsigned cores = vellumark::fingerprint::CoreCount();
   std::size_t count = 0;
-  const double parallel = FindMoved(root, cores, count);
-  const double one_by_one = FindMoved(root, 0, count);
+  double walk = 0, walk_again = 0;
+  const double parallel = FindMoved(root, cores, count, walk);
+  const double one_by_one = FindMoved(root, 0, count, walk_again);
   if (count == 0 || anchor <= 0) return 1;
-  std::printf("Wine: %zu files; walk+fingerprints on %u workers %.3f s (%.0f files/s), one by one %.3f s "
-              "(%.0f files/s); find|xargs -P 2 md5sum %.3f s (%.0f files/s); ours / md5sum = %.2f\n",
-              count, cores, parallel, count / parallel, one_by_one, count / one_by_one, anchor, count / anchor,
-              anchor / parallel);
+  std::printf("Wine: %zu files; walk+fingerprints on %u workers %.3f s (%.0f files/s; walk %.3f s), one by one "
+              "%.3f s (%.0f files/s; walk %.3f s); find|xargs -P 2 md5sum %.3f s (%.0f files/s); ours / md5sum = "
+              "%.2f\n",
+              count, cores, parallel, count / parallel, walk, one_by_one, count / one_by_one, walk_again, anchor,
+              count / anchor, anchor / parallel);
   return 0;
 }
