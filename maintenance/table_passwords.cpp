@@ -16,7 +16,8 @@ TablePasswordOutcome SetPasswordOfBothTables(store::RecordStore& store, std::str
   const std::string_view names[] = {store::kTagTableName, store::kFileTagTableName};
   const std::vector<store::Status> statuses = store.SetPasswordOfTables(names, password, progress);
   TablePasswordOutcome outcome{statuses[0], statuses[1]};
-  outcome.stopped = outcome.tag_table == store::Status::kCancelled || outcome.file_table == store::Status::kCancelled;
+  outcome.stopped =
+      outcome.tag_table == store::Status::kCancelled || outcome.file_table == store::Status::kCancelled;
   if (outcome.stopped && outcome.tag_table == store::Status::kOk) {
     // The tag table is small, so putting it back costs little beside the key derivation.
     const std::string_view tag_table[] = {store::kTagTableName};

@@ -345,7 +345,8 @@ Status RecordStore::SetPassword(std::string_view password, const RewriteProgress
 }
 
 std::vector<Status> RecordStore::SetPasswordOfTables(std::span<const std::string_view> names,
-                                                     std::string_view password, const RewriteProgress& progress) {
+                                                     std::string_view password,
+                                                     const RewriteProgress& progress) {
   ++change_count_;
   std::vector<Status> statuses;
   std::optional<Cipher> derived;
@@ -360,8 +361,9 @@ std::vector<Status> RecordStore::SetPasswordOfTables(std::span<const std::string
       statuses.push_back(current_ == nullptr ? Status::kNotFound : last_status_);
       continue;
     }
-    statuses.push_back(last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory,
-                                                    [&] { return table->SetPassword(password, derived, progress); }));
+    statuses.push_back(last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory, [&] {
+                         return table->SetPassword(password, derived, progress);
+                       }));
   }
   return statuses;
 }

@@ -71,7 +71,8 @@ class Table;
 // file takes the old one's place. False stops that table's rewrite, which leaves its file as it was
 // and reports kCancelled; the tables after it are not touched and report kCancelled too. It must
 // not change the store; it may select tables and read them.
-using RewriteProgress = std::function<bool(std::string_view name, std::uint32_t written, std::uint32_t total)>;
+using RewriteProgress =
+    std::function<bool(std::string_view name, std::uint32_t written, std::uint32_t total)>;
 
 class RecordStore {
  public:

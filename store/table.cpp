@@ -551,7 +551,8 @@ Status Table::RewriteInto(TableFile& target, const RewriteProgress& progress) {
   auto& ops = target.ops();
   AppendSchemaOp(schema_, ops);
   for (std::uint32_t i = 0; i < count(); ++i) {
-    if (progress && i > 0 && i % kRecordsPerReport == 0 && !progress(name_, i, count())) return Status::kCancelled;
+    if (progress && i > 0 && i % kRecordsPerReport == 0 && !progress(name_, i, count()))
+      return Status::kCancelled;
     auto record = arena_.Get(refs_[i]);
     ops.push_back(kOpAdd);
     AppendVarint(ops, record.size());

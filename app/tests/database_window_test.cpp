@@ -467,9 +467,11 @@ TEST_P(EncryptionStopTest, CancelHalfWayKeepsBothTablesAsTheyWereAndSaysWhereItS
   std::filesystem::create_directories(Dir() / "data");
   {
     store::RecordStore maker(store::StoreOptions{nullptr, 1000});
-    for (const auto& [path, rows] : {std::pair{TagTable(), kTagRows}, std::pair{FileTable(), ManyFileRows()}}) {
-      ASSERT_EQ(maker.CreateTable(path, path == TagTable() ? store::TagTableFields() : store::FileTagTableFields()),
-                store::Status::kOk);
+    for (const auto& [path, rows] :
+         {std::pair{TagTable(), kTagRows}, std::pair{FileTable(), ManyFileRows()}}) {
+      ASSERT_EQ(
+          maker.CreateTable(path, path == TagTable() ? store::TagTableFields() : store::FileTagTableFields()),
+          store::Status::kOk);
       ASSERT_EQ(maker.OpenTable(path), store::Status::kOk);
       for (const Row& row : rows) ASSERT_TRUE(maker.Add(row));
       if (!c.before.empty()) {
@@ -526,7 +528,8 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"RemovingStoppedInTheFileTagTable",
                  MIMA,
                  5,
-                 {kConfirmRemove, "! 取消加密已停止：停在文件标签数据库的第 2048 / 3000 条记录，两个数据库都保持原样。"},
+                 {kConfirmRemove,
+                  "! 取消加密已停止：停在文件标签数据库的第 2048 / 3000 条记录，两个数据库都保持原样。"},
                  {{"正在取消数据库加密……", 0},
                   {"正在取消标签数据库的加密……", 4},
                   {"正在取消文件标签数据库的加密……", 3000}}}),

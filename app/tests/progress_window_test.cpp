@@ -3,13 +3,14 @@
 // work; the owner takes no input while the work runs and has it back, with its focus, at the end.
 // Nothing here is timed: the test steps until the window has come, however long that takes.
 
+#include "win/progress_window.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
 
 #include "tests/window_fixture.h"
-#include "win/progress_window.h"
 
 namespace vellumark::app::testing_support {
 namespace {
@@ -36,7 +37,9 @@ class ProgressWindowTest : public ::testing::Test {
     }
     return progress.window() != nullptr;
   }
-  std::wstring Item(ProgressWindow& progress, int id) { return WindowText(GetDlgItem(progress.window(), id)); }
+  std::wstring Item(ProgressWindow& progress, int id) {
+    return WindowText(GetDlgItem(progress.window(), id));
+  }
 
   HWND owner_ = nullptr;
   HWND edit_ = nullptr;

@@ -325,8 +325,8 @@ TEST_P(RankingCancelTest, CancelLeavesTheListShownBeforeAndSaysSo) {
   EXPECT_TRUE(dialogs_.asked().empty());
   // Both stages count the records of both tables: 10001 file-tag records and 2 tags.
   EXPECT_EQ(progress_.stages(), (std::vector<ScriptedProgress::Stage>{{"正在统计标签排行……", 0},
-                                                                     {"正在读取标签记录……", 10003},
-                                                                     {"正在统计标签使用次数……", 10003}}));
+                                                                      {"正在读取标签记录……", 10003},
+                                                                      {"正在统计标签使用次数……", 10003}}));
   EXPECT_EQ(progress_.last_done(), 10003u);
 }
 

@@ -47,7 +47,8 @@ TEST_F(Win32FolderWalkerTest, NamesTheCodePageCannotHoldAreSkippedAndCounted) {
   WriteBytes(root_ / L"子目录" / L"乙.txt", "3");
   WriteBytes(root_ / L"ก目录" / L"丙.txt", "4");
   const search::FolderListing listing = Walk();
-  EXPECT_EQ(listing.files, (std::vector<std::string>{Root936() + "\\甲.txt", Root936() + "\\子目录\\乙.txt"}));
+  EXPECT_EQ(listing.files,
+            (std::vector<std::string>{Root936() + "\\甲.txt", Root936() + "\\子目录\\乙.txt"}));
   EXPECT_EQ(listing.unnamable, 2) << "the file and the folder, whose file is not reached";
   EXPECT_EQ(listing.unreadable, 0);
 }

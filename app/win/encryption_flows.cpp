@@ -98,7 +98,8 @@ maintenance::TablePasswordOutcome EncryptionFlows::RewriteTables(Change change, 
   ProgressRun run(progress_, encrypt ? "正在加密数据库……" : "正在取消数据库加密……", 0);
   // The store reports from inside its rewrite, so this must not change the store; the messages that
   // Step lets run only read it (the summary timer).
-  const store::RewriteProgress report = [&](std::string_view table, std::uint32_t written, std::uint32_t total) {
+  const store::RewriteProgress report = [&](std::string_view table, std::uint32_t written,
+                                            std::uint32_t total) {
     if (table != reached.table) {
       const std::string label(TableLabel(table));
       run.Stage(encrypt ? "正在加密" + label + "……" : "正在取消" + label + "的加密……", total);
@@ -115,13 +116,15 @@ void EncryptionFlows::TellStopped(Change change, const maintenance::TablePasswor
   const bool encrypt = change == Change::kEncrypt;
   if (outcome.tag_table == store::Status::kOk) {
     // Putting the tag table back failed, so the two tables no longer open under one password.
-    dialogs_.Message(encrypt ? "加密已取消，但标签数据库已换用新密码，文件标签数据库没有！请重新加密。"
-                             : "取消加密已停止，但标签数据库已取消加密，文件标签数据库仍然加密！请重新加密后再取消加密。",
-                     MessageKind::kError);
+    dialogs_.Message(
+        encrypt ? "加密已取消，但标签数据库已换用新密码，文件标签数据库没有！请重新加密。"
+                : "取消加密已停止，但标签数据库已取消加密，文件标签数据库仍然加密！请重新加密后再取消加密。",
+        MessageKind::kError);
     return;
   }
   const std::string where = std::string("停在") + std::string(TableLabel(reached.table)) + "的第 " +
-                            std::to_string(reached.written) + " / " + std::to_string(reached.total) + " 条记录，";
+                            std::to_string(reached.written) + " / " + std::to_string(reached.total) +
+                            " 条记录，";
   dialogs_.Message((encrypt ? "加密已取消：" : "取消加密已停止：") + where + "两个数据库都保持原样。",
                    MessageKind::kNotice);
 }

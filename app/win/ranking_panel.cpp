@@ -121,9 +121,10 @@ RankingPanel::Outcome RankingPanel::RankOnce(ProgressRun& run) {
   while (!ranking.done()) {
     ranking.Step(kWorkPerStep);
     // The share of the text counted, in records; the ordering after it is quick beside the counting.
-    const std::size_t done = joined > 0 ? static_cast<std::size_t>(static_cast<double>(ranking.bytes_counted()) /
-                                                                    static_cast<double>(joined) * read)
-                                        : read;
+    const std::size_t done = joined > 0
+                                 ? static_cast<std::size_t>(static_cast<double>(ranking.bytes_counted()) /
+                                                            static_cast<double>(joined) * read)
+                                 : read;
     if (auto stop = step(done)) return *stop;
     if (!turns.Due()) continue;
     if (auto stop = turn()) return *stop;

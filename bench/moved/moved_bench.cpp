@@ -71,15 +71,17 @@ int main(int argc, char** argv) {
     ours.push_back(count / parallel);
     one_by_one_rates.push_back(count / one_by_one);
     anchors.push_back(count / anchor);
-    std::printf("run %d: %zu files; walk+fingerprints on %u workers %.3f s (%.0f files/s; walk %.3f s), one by "
-                "one %.3f s (%.0f files/s; walk %.3f s); find|xargs -P 2 md5sum %.3f s (%.0f files/s)\n",
-                run + 1, count, cores, parallel, ours.back(), walk, one_by_one, one_by_one_rates.back(), walk_again,
-                anchor, anchors.back());
+    std::printf(
+        "run %d: %zu files; walk+fingerprints on %u workers %.3f s (%.0f files/s; walk %.3f s), one by "
+        "one %.3f s (%.0f files/s; walk %.3f s); find|xargs -P 2 md5sum %.3f s (%.0f files/s)\n",
+        run + 1, count, cores, parallel, ours.back(), walk, one_by_one, one_by_one_rates.back(), walk_again,
+        anchor, anchors.back());
   }
   const double ratio = Median(ours) / Median(anchors);
-  std::printf("median of %d runs: ours %.0f files/s on %u workers, one by one %.0f files/s, "
-              "find|xargs -P 2 md5sum %.0f files/s; ours / md5sum = %.2f (goal >= 1: %s)\n",
-              runs, Median(ours), cores, Median(one_by_one_rates), Median(anchors), ratio,
-              ratio >= 1.0 ? "met" : "not met");
+  std::printf(
+      "median of %d runs: ours %.0f files/s on %u workers, one by one %.0f files/s, "
+      "find|xargs -P 2 md5sum %.0f files/s; ours / md5sum = %.2f (goal >= 1: %s)\n",
+      runs, Median(ours), cores, Median(one_by_one_rates), Median(anchors), ratio,
+      ratio >= 1.0 ? "met" : "not met");
   return 0;
 }

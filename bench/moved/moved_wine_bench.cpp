@@ -45,10 +45,11 @@ int main(int argc, char** argv) {
   const double parallel = FindMoved(root, cores, count, walk);
   const double one_by_one = FindMoved(root, 0, count, walk_again);
   if (count == 0 || anchor <= 0) return 1;
-  std::printf("Wine: %zu files; walk+fingerprints on %u workers %.3f s (%.0f files/s; walk %.3f s), one by one "
-              "%.3f s (%.0f files/s; walk %.3f s); find|xargs -P 2 md5sum %.3f s (%.0f files/s); ours / md5sum = "
-              "%.2f\n",
-              count, cores, parallel, count / parallel, walk, one_by_one, count / one_by_one, walk_again, anchor,
-              count / anchor, anchor / parallel);
+  std::printf(
+      "Wine: %zu files; walk+fingerprints on %u workers %.3f s (%.0f files/s; walk %.3f s), one by one "
+      "%.3f s (%.0f files/s; walk %.3f s); find|xargs -P 2 md5sum %.3f s (%.0f files/s); ours / md5sum = "
+      "%.2f\n",
+      count, cores, parallel, count / parallel, walk, one_by_one, count / one_by_one, walk_again, anchor,
+      count / anchor, anchor / parallel);
   return 0;
 }

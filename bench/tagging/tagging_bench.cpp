@@ -250,12 +250,13 @@ int main(int argc, char** argv) {
   std::vector<double> one_by_one;
   for (int run = 0; run < runs; ++run) {
     one_by_one.push_back(TagAllFiles(*program, dialogs));
-    std::printf("assign %d files one by one, run %d: %.3f s from confirmation to message\n", file_count, run + 1,
-                one_by_one.back());
+    std::printf("assign %d files one by one, run %d: %.3f s from confirmation to message\n", file_count,
+                run + 1, one_by_one.back());
   }
-  std::printf("assign %d files, median of %d runs: %u workers %.3f s, one by one %.3f s; one by one / workers "
-              "= %.2f\n",
-              file_count, runs, cores, Median(assign), Median(one_by_one), Median(one_by_one) / Median(assign));
+  std::printf(
+      "assign %d files, median of %d runs: %u workers %.3f s, one by one %.3f s; one by one / workers "
+      "= %.2f\n",
+      file_count, runs, cores, Median(assign), Median(one_by_one), Median(one_by_one) / Median(assign));
   std::fflush(stdout);
   return 0;
 }

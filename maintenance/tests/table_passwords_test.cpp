@@ -156,16 +156,16 @@ TEST_P(StoppedPasswordChangeTest, BothTablesStayUnderTheirEarlierPasswordOrTheOu
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StoppedPasswordChangeTest,
-    ::testing::Values(
-        StopCase{"EncryptingStoppedInTheTagTable", "", MIMA, store::kTagTableName, 0, false, Status::kCancelled, ""},
-        StopCase{"EncryptingStoppedInTheFileTablePutsTheTagTableBack", "", MIMA, store::kFileTagTableName, 60,
-                 false, Status::kCancelled, ""},
-        StopCase{"RemovingStoppedInTheFileTablePutsTheTagTableBack", MIMA, "", store::kFileTagTableName, 0,
-                 false, Status::kCancelled, MIMA},
-        StopCase{"ChangingStoppedInTheFileTablePutsTheOldPasswordBack", "old", MIMA, store::kFileTagTableName,
-                 0, false, Status::kCancelled, "old"},
-        StopCase{"ATagTableThatCannotGoBackIsReported", "", MIMA, store::kFileTagTableName, 60, true,
-                 Status::kOk, MIMA}),
+    ::testing::Values(StopCase{"EncryptingStoppedInTheTagTable", "", MIMA, store::kTagTableName, 0, false,
+                               Status::kCancelled, ""},
+                      StopCase{"EncryptingStoppedInTheFileTablePutsTheTagTableBack", "", MIMA,
+                               store::kFileTagTableName, 60, false, Status::kCancelled, ""},
+                      StopCase{"RemovingStoppedInTheFileTablePutsTheTagTableBack", MIMA, "",
+                               store::kFileTagTableName, 0, false, Status::kCancelled, MIMA},
+                      StopCase{"ChangingStoppedInTheFileTablePutsTheOldPasswordBack", "old", MIMA,
+                               store::kFileTagTableName, 0, false, Status::kCancelled, "old"},
+                      StopCase{"ATagTableThatCannotGoBackIsReported", "", MIMA, store::kFileTagTableName, 60,
+                               true, Status::kOk, MIMA}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct CrashCase {

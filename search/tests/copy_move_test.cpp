@@ -176,12 +176,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MoveIntoTest, AStopLeavesTheFileInHandAndTheRestWhereTheyAre) {
   auto store = OpenWith(fs_, kRowsBefore);
   std::vector<std::size_t> asked;
-  const MoveOutcome outcome =
-      MoveInto(files_, *store, Paths{"C:\\a\\x.txt", "C:\\a\\y.txt", "C:\\a\\z.txt"}, "D:\\b",
-               [&](std::size_t moved) {
-                 asked.push_back(moved);
-                 return moved < 1;
-               });
+  const MoveOutcome outcome = MoveInto(files_, *store, Paths{"C:\\a\\x.txt", "C:\\a\\y.txt", "C:\\a\\z.txt"},
+                                       "D:\\b", [&](std::size_t moved) {
+                                         asked.push_back(moved);
+                                         return moved < 1;
+                                       });
   EXPECT_EQ(outcome.moved, Paths{"D:\\b\\x.txt"});
   EXPECT_EQ(outcome.stop, MoveStop::kStopped);
   EXPECT_EQ(asked, (std::vector<std::size_t>{0, 1}));

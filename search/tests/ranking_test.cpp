@@ -194,7 +194,8 @@ TEST_P(RankingReaderTest, ReadsTheTablesAsTheyStandWhenTheReadingEnds) {
     store.GoFirst();
     store.Skip();
   }
-  EXPECT_EQ(reader.records_read(), c.read.tags.size() + (store.Select(store::kFileTagTableName) ? store.RecordCount() : 0))
+  EXPECT_EQ(reader.records_read(),
+            c.read.tags.size() + (store.Select(store::kFileTagTableName) ? store.RecordCount() : 0))
       << "counted from 0 again when the reading starts over";
   const RankingTexts read = reader.Take();
   EXPECT_EQ(read.joined_tag_lists, c.read.joined_tag_lists);

@@ -134,8 +134,8 @@ TEST(DeleteRecordsByPathTest, AStopKeepsWhatWasDeletedAndCommitsIt) {
   MemoryFileSystem fs;
   auto store = OpenWith(fs, rows);
   std::vector<std::size_t> asked;
-  const DeleteOutcome outcome =
-      DeleteRecordsByPath(*store, std::vector<std::string>{"C:\\c", "C:\\gone", "C:\\a"}, [&](std::size_t done) {
+  const DeleteOutcome outcome = DeleteRecordsByPath(
+      *store, std::vector<std::string>{"C:\\c", "C:\\gone", "C:\\a"}, [&](std::size_t done) {
         asked.push_back(done);
         return done < 2;
       });

@@ -605,22 +605,20 @@ TEST_P(PasswordStopTest, StoppedTablesKeepTheirOldPasswordAndAllRecords) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PasswordStopTest,
-    ::testing::Values(StopCase{"NeverStopped", "", 0, {Status::kOk, Status::kOk}, {0, 1024, 2048, 2500}},
-                      StopCase{"StoppedBeforeTheFirstTable",
-                               kTagTableName,
-                               0,
-                               {Status::kCancelled, Status::kCancelled},
-                               {}},
-                      StopCase{"StoppedInTheMiddleOfTheSecondTable",
-                               kFileTagTableName,
-                               2048,
-                               {Status::kOk, Status::kCancelled},
-                               {0, 1024, 2048}},
-                      StopCase{"StoppedWithAllRecordsWrittenBeforeTheFileIsReplaced",
-                               kFileTagTableName,
-                               2500,
-                               {Status::kOk, Status::kCancelled},
-                               {0, 1024, 2048, 2500}}),
+    ::testing::Values(
+        StopCase{"NeverStopped", "", 0, {Status::kOk, Status::kOk}, {0, 1024, 2048, 2500}},
+        StopCase{
+            "StoppedBeforeTheFirstTable", kTagTableName, 0, {Status::kCancelled, Status::kCancelled}, {}},
+        StopCase{"StoppedInTheMiddleOfTheSecondTable",
+                 kFileTagTableName,
+                 2048,
+                 {Status::kOk, Status::kCancelled},
+                 {0, 1024, 2048}},
+        StopCase{"StoppedWithAllRecordsWrittenBeforeTheFileIsReplaced",
+                 kFileTagTableName,
+                 2500,
+                 {Status::kOk, Status::kCancelled},
+                 {0, 1024, 2048, 2500}}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 struct SchemaCase {
