@@ -578,7 +578,8 @@ TEST_P(PasswordStopTest, StoppedTablesKeepTheirOldPasswordAndAllRecords) {
   ASSERT_TRUE(store_.Select(kFileTagTableName));
   std::vector<Row> files;
   for (int i = 0; i < 2500; ++i) {
-    files.push_back(FileTagRow("h" + std::to_string(i), "p", "t+"));
+    // Appended: GCC 12 at -O3 warns falsely about "h" + std::to_string(i).
+    files.push_back(FileTagRow(std::string("h").append(std::to_string(i)), "p", "t+"));
     ASSERT_TRUE(store_.Add(files.back()));
   }
   std::vector<std::uint32_t> file_reports;
