@@ -17,6 +17,13 @@ vm_wine_env
 show() { echo "\$ $*"; "$@"; }
 # Window benchmarks need a display; the same virtual one as the tests.
 on_display() { xvfb-run -a -s "-screen 0 1600x1000x24" "$@"; }
+# The virtual display has no window manager, so Wine waits two seconds for each shown window it
+# manages (the progress window of long work) to be withdrawn, where a desktop's window manager
+# answers at once. The window benchmarks' windows are left unmanaged, so that wait is not counted.
+for bench_exe in tagging_bench.exe results_bench.exe ranking_window_bench.exe maintenance_window_bench.exe; do
+  wine reg add "HKCU\\Software\\Wine\\AppDefaults\\$bench_exe\\X11 Driver" /v Managed /t REG_SZ /d N /f \
+    > /dev/null 2>&1
+done
 
 suites=("$@")
 [ ${#suites[@]} -gt 0 ] || suites=(store fingerprint search startup tree pbkdf2 filetags tagging results ranking maintenance moved loader skin)
