@@ -7,9 +7,24 @@
 namespace vellumark::maintenance {
 
 TablePasswordOutcome SetPasswordOfBothTables(store::RecordStore& store, std::string_view password) {
+  return SetPasswordOfBothTables(store, password, {}, {});
+}
+
+TablePasswordOutcome SetPasswordOfBothTables(store::RecordStore& store, std::string_view password,
+                                             const store::RewriteProgress& progress,
+                                             std::string_view tag_table_before) {
   const std::string_view names[] = {store::kTagTableName, store::kFileTagTableName};
-  const std::vector<store::Status> statuses = store.SetPasswordOfTables(names, password);
-  return {statuses[0], statuses[1]};
+  const std::vector<store::Status> statuses = store.SetPasswordOfTables(names, password, progress);
+  TablePasswordOutcome outcome{statuses[0], statuses[1]};
+  outcome.stopped =
+      outcome.tag_table == store::Status::kCancelled || outcome.file_table == store::Status::kCancelled;
+  if (outcome.stopped && outcome.tag_table == store::Status::kOk) {
+    // The tag table is small, so putting it back costs little beside the key derivation.
+    const std::string_view tag_table[] = {store::kTagTableName};
+    if (store.SetPasswordOfTables(tag_table, tag_table_before)[0] == store::Status::kOk)
+      outcome.tag_table = store::Status::kCancelled;
+  }
+  return outcome;
 }
 
 }  // namespace vellumark::maintenance

@@ -39,7 +39,7 @@ for suite in "${suites[@]}"; do
       # Under Wine the table lies in the working directory, so its path needs no drive letter.
       (cd "$data" && show wine "$win32/bench/store/file_tags_bench.exe" --dir .) ;;
     tagging) show on_display wine "$win32/bench/tagging/tagging_bench.exe" 1000000 1000 3 ;;
-    moved) show "$native/bench/moved/moved_bench" 10000 3 ;;
+    moved) show bash "$VM_ROOT/bench/moved/run.sh" "$native" "$win32" 3 10000 ;;
     maintenance)
       # The export beside the sqlite3 tool natively, then the export and the encryption of both tables
       # in the real window under Wine.

@@ -89,6 +89,7 @@ class Counter {
   }
 
   std::uint64_t CountOfRow(std::size_t row) const { return slots_[row_slots_[row]].count; }
+  std::size_t counted() const { return at_; }
 
  private:
   static constexpr std::uint32_t kFree = UINT32_MAX;
@@ -262,6 +263,7 @@ void RankingReader::Step(std::size_t records) {
     phase_ = Phase::kFiles;
     records_ = -1;
     reserved_ = false;
+    records_read_ = 0;
     texts_ = RankingTexts();
   }
   std::size_t budget = std::max<std::size_t>(records, 1);
@@ -276,6 +278,7 @@ void RankingReader::Step(std::size_t records) {
           texts_.tags.push_back(text ? std::move(*text) : std::string());
         }
         store_.Skip();
+        ++records_read_;
       }
       if (phase_ == Phase::kFiles && next_ < records_) ReserveForTheRest();
       if (next_ < records_) return;
@@ -350,6 +353,8 @@ void Ranking::Step(std::size_t work) {
   }
   work_->sorter->Step(work);
 }
+
+std::size_t Ranking::bytes_counted() const { return work_->counter.counted(); }
 
 std::vector<RankingRow> Ranking::TakeRows() {
   return done() ? OrderedRows(work_->sorter->entries(), work_->texts.tags) : std::vector<RankingRow>();

@@ -45,6 +45,8 @@ class RankingReader {
   void Step(std::size_t records);
   // The texts read, once done() is true.
   RankingTexts Take() { return std::move(texts_); }
+  // Records read so far from both tables, for a progress bar; back to 0 when the reading starts over.
+  std::size_t records_read() const { return records_read_; }
 
  private:
   enum class Phase { kFiles, kTags, kDone };
@@ -59,6 +61,7 @@ class RankingReader {
   std::int32_t records_ = -1;  // the record count of the phase's table, read once; -1 before that
   std::int32_t next_ = 0;      // the number of records of the phase's table read so far
   bool reserved_ = false;
+  std::size_t records_read_ = 0;
   RankingTexts texts_;
 };
 
@@ -96,6 +99,9 @@ class Ranking {
   void Step(std::size_t work);
   // The ordered rows once done() is true.
   std::vector<RankingRow> TakeRows();
+  // Bytes of the joined text counted so far, for a progress bar: the counting is most of the work.
+  // All of them once the counting is over and the ordering has begun.
+  std::size_t bytes_counted() const;
 
  private:
   struct Work;

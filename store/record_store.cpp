@@ -36,6 +36,8 @@ const char* StatusName(Status status) {
       return "exists";
     case Status::kOutOfMemory:
       return "out of memory";
+    case Status::kCancelled:
+      return "cancelled";
   }
   return "unknown";
 }
@@ -333,28 +335,35 @@ bool RecordStore::Clear() {
   return last_status_ == Status::kOk;
 }
 
-Status RecordStore::SetPassword(std::string_view password) {
+Status RecordStore::SetPassword(std::string_view password, const RewriteProgress& progress) {
   ++change_count_;
   std::optional<Cipher> derived;
   Table* table = Usable();
   if (table == nullptr) return last_status_;
   return last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory,
-                                      [&] { return table->SetPassword(password, derived); });
+                                      [&] { return table->SetPassword(password, derived, progress); });
 }
 
 std::vector<Status> RecordStore::SetPasswordOfTables(std::span<const std::string_view> names,
-                                                     std::string_view password) {
+                                                     std::string_view password,
+                                                     const RewriteProgress& progress) {
   ++change_count_;
   std::vector<Status> statuses;
   std::optional<Cipher> derived;
   for (std::string_view name : names) {
+    // Once the caller has stopped the change, the tables after the stopped one stay as they are.
+    if (!statuses.empty() && statuses.back() == Status::kCancelled) {
+      statuses.push_back(Status::kCancelled);
+      continue;
+    }
     Table* table = Select(name) ? Usable() : nullptr;
     if (table == nullptr) {
       statuses.push_back(current_ == nullptr ? Status::kNotFound : last_status_);
       continue;
     }
-    statuses.push_back(last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory,
-                                                    [&] { return table->SetPassword(password, derived); }));
+    statuses.push_back(last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory, [&] {
+                         return table->SetPassword(password, derived, progress);
+                       }));
   }
   return statuses;
 }

@@ -44,6 +44,7 @@ enum class Status {
   kReadOnly,         // the table was opened read-only
   kExists,           // create found a file already there
   kOutOfMemory,      // memory ran out; the file stays at its last commit and the table reloads from it
+  kCancelled,        // the caller's progress asked to stop; the file was left untouched
 };
 
 const char* StatusName(Status status);
@@ -64,6 +65,14 @@ struct StoreOptions {
 };
 
 class Table;
+
+// Told, while a password change rewrites the table `name`, that `written` of its `total` records are
+// written so far: at the start, after every run of records and once all are written, before the new
+// file takes the old one's place. False stops that table's rewrite, which leaves its file as it was
+// and reports kCancelled; the tables after it are not touched and report kCancelled too. It must
+// not change the store; it may select tables and read them.
+using RewriteProgress =
+    std::function<bool(std::string_view name, std::uint32_t written, std::uint32_t total)>;
 
 class RecordStore {
  public:
@@ -137,12 +146,13 @@ class RecordStore {
   bool Clear();          // drops all records; fields and password stay
   // "" removes encryption; "?" is refused. Rewrites the file and replaces it atomically. Inside a
   // batch it first commits what the batch has changed in this table so far.
-  Status SetPassword(std::string_view password);
+  Status SetPassword(std::string_view password, const RewriteProgress& progress = {});
   // The same password for several tables by name, as selecting and setting each in turn would give
   // them, with one key derivation: the tables share salt and key, while every file keeps an id of its
   // own that its tags are bound to. One status per name; a table that is not open is kNotFound and
   // no other table is changed in its place. Leaves the last name's table current, or none.
-  std::vector<Status> SetPasswordOfTables(std::span<const std::string_view> names, std::string_view password);
+  std::vector<Status> SetPasswordOfTables(std::span<const std::string_view> names, std::string_view password,
+                                          const RewriteProgress& progress = {});
 
   // Groups changes: each table changed inside commits all-or-nothing, durably, when the outermost
   // batch ends. Without a batch every change is durable when it returns.

@@ -503,7 +503,8 @@ Status Table::FindEqual(std::string_view field, const Value& value, bool* found)
   return Status::kOk;
 }
 
-Status Table::SetPassword(std::string_view password, std::optional<Cipher>& derived) {
+Status Table::SetPassword(std::string_view password, std::optional<Cipher>& derived,
+                          const RewriteProgress& progress) {
   if (Status s = CanChange(); s != Status::kOk) return s;
   return Guarded([&]() -> Status {
     if (password == "?") return Status::kInvalidArgument;
@@ -514,13 +515,15 @@ Status Table::SetPassword(std::string_view password, std::optional<Cipher>& deri
       return s;
     }
     if (password.empty() && !file_->cipher().encrypted) return Status::kOk;
+    // Told before the key derivation, so that a caller who stops now is not kept waiting by it.
+    if (progress && !progress(name_, 0, count())) return Status::kCancelled;
     // Tables given one password share one key derivation, the slow part of a password change.
     if (!derived) {
       Cipher cipher;
       if (Status s = MakeCipher(password, options_.kdf_iterations, &cipher); s != Status::kOk) return s;
       derived = cipher;
     }
-    return Rewrite(*derived);
+    return Rewrite(*derived, progress);
   });
 }
 
@@ -542,10 +545,14 @@ void Table::MaybeCompact() {
   }
 }
 
-Status Table::RewriteInto(TableFile& target) {
+Status Table::RewriteInto(TableFile& target, const RewriteProgress& progress) {
+  // Often enough for a bar to move smoothly, rarely enough to cost nothing beside the writing.
+  constexpr std::uint32_t kRecordsPerReport = 1024;
   auto& ops = target.ops();
   AppendSchemaOp(schema_, ops);
   for (std::uint32_t i = 0; i < count(); ++i) {
+    if (progress && i > 0 && i % kRecordsPerReport == 0 && !progress(name_, i, count()))
+      return Status::kCancelled;
     auto record = arena_.Get(refs_[i]);
     ops.push_back(kOpAdd);
     AppendVarint(ops, record.size());
@@ -556,10 +563,11 @@ Status Table::RewriteInto(TableFile& target) {
     }
     if (Status s = target.FlushIfLarge(); s != Status::kOk) return s;
   }
+  if (progress && !progress(name_, count(), count())) return Status::kCancelled;
   return target.Commit();
 }
 
-Status Table::Rewrite(const Cipher& cipher) {
+Status Table::Rewrite(const Cipher& cipher, const RewriteProgress& progress) {
   std::string temp = path_ + ".new";
   std::unique_ptr<TableFile> fresh;
   Status s;
@@ -568,7 +576,7 @@ Status Table::Rewrite(const Cipher& cipher) {
     s = FromIo(fs_.Open(temp, OpenMode::kCreateOrTruncate, &temp_file));
     if (s != Status::kOk) return s;
     s = TableFile::StartNew(std::move(temp_file), cipher, &fresh);
-    if (s == Status::kOk) s = RewriteInto(*fresh);
+    if (s == Status::kOk) s = RewriteInto(*fresh, progress);
   } catch (const std::bad_alloc&) {
     s = Status::kOutOfMemory;
   }

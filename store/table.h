@@ -48,7 +48,9 @@ class Table {
   Status Clear();
   // `derived` carries a cipher between the tables of one password change: empty, it receives the one
   // made here; filled, it is used as it is, so several tables cost one key derivation.
-  Status SetPassword(std::string_view password, std::optional<Cipher>& derived);
+  // `progress`, when set, hears how the rewrite goes and may stop it (RecordStore::RewriteProgress).
+  Status SetPassword(std::string_view password, std::optional<Cipher>& derived,
+                     const RewriteProgress& progress = {});
 
   bool Find(const std::function<bool(const RecordView&)>& condition);
   Status FindEqual(std::string_view field, const Value& value, bool* found);
@@ -92,8 +94,8 @@ class Table {
 
   void MaybeCompact();
   // Writes the table afresh under `cipher` into a temporary file and puts it in place.
-  Status Rewrite(const Cipher& cipher);
-  Status RewriteInto(TableFile& target);
+  Status Rewrite(const Cipher& cipher, const RewriteProgress& progress = {});
+  Status RewriteInto(TableFile& target, const RewriteProgress& progress);
 
   static constexpr RecordArena::Ref kMarked = RecordArena::Ref{1} << 62;
 

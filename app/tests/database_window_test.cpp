@@ -437,6 +437,104 @@ TEST_F(DatabaseWindowTest, ExportOfEncryptedTablesIsRefusedAndEmptiesTheFiles) {
   EXPECT_EQ(ReadBytes(FileText()), "");
 }
 
+// Cancel in the middle of a rewrite ---------------------------------------------------------------
+
+// The tag table's rewrite reports at its start and end; the file-tag table's, with 3000 records, also
+// after every 1024 of them. So step 4 of the work is the file-tag table at record 1024.
+std::vector<Row> ManyFileRows() {
+  std::vector<Row> rows;
+  for (int i = 0; i < 3000; ++i)
+    rows.push_back({std::string(32, static_cast<char>('a' + i % 26)), "C:\\" WENJIAN "\\" + std::to_string(i),
+                    BAOGAO "+"});
+  return rows;
+}
+
+struct StopCase {
+  const char* name;
+  std::string before;  // both tables' password at the start
+  std::size_t cancel_at_step;
+  std::vector<std::string> asked;
+  std::vector<ScriptedProgress::Stage> stages;
+};
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+
+class EncryptionStopTest : public DatabaseWindowTest, public ::testing::WithParamInterface<StopCase> {};
+
+// Cancel leaves both tables whole under the password they had, the box as it was, and the tables
+// take the change when it is asked for again.
+TEST_P(EncryptionStopTest, CancelHalfWayKeepsBothTablesAsTheyWereAndSaysWhereItStopped) {
+  const StopCase& c = GetParam();
+  std::filesystem::create_directories(Dir() / "data");
+  {
+    store::RecordStore maker(store::StoreOptions{nullptr, 1000});
+    for (const auto& [path, rows] :
+         {std::pair{TagTable(), kTagRows}, std::pair{FileTable(), ManyFileRows()}}) {
+      ASSERT_EQ(
+          maker.CreateTable(path, path == TagTable() ? store::TagTableFields() : store::FileTagTableFields()),
+          store::Status::kOk);
+      ASSERT_EQ(maker.OpenTable(path), store::Status::kOk);
+      for (const Row& row : rows) ASSERT_TRUE(maker.Add(row));
+      if (!c.before.empty()) {
+        ASSERT_EQ(maker.SetPassword(c.before), store::Status::kOk);
+      }
+    }
+  }
+  const bool encrypting = c.before.empty();
+  if (!encrypting) dialogs_.Queue(c.before);
+  Start();
+  dialogs_.ClearAsked();
+  dialogs_.Queue(Answer::kOk);
+  if (encrypting) dialogs_.Queue(std::string(MIMA));
+  progress_.CancelAfter(c.cancel_at_step);
+  // What the message pump of the progress window runs meanwhile.
+  progress_.on_step = [this] {
+    SendMessageW(window_->window(), WM_TIMER, MainWindow::kSummaryTimer, 0);
+    return true;
+  };
+  Click(选择框_加密);
+  EXPECT_EQ(Asked(), c.asked);
+  EXPECT_EQ(progress_.stages(), c.stages);
+  EXPECT_FALSE(progress_.running());
+  EXPECT_EQ(Ticked(), !encrypting);
+  EXPECT_EQ(store_->IsEncrypted(TagTable()), !encrypting);
+  EXPECT_EQ(store_->IsEncrypted(FileTable()), !encrypting);
+
+  progress_.Reset();
+  dialogs_.ClearAsked();
+  dialogs_.Queue(Answer::kOk);
+  if (encrypting) dialogs_.Queue(std::string(MIMA));
+  Click(选择框_加密);
+  EXPECT_EQ(Asked().back(), encrypting ? kEncrypted : kDecrypted) << "asked again, the change is made";
+  Close();
+  EXPECT_EQ(RowsUnder(TagTable(), encrypting ? MIMA : ""), kTagRows);
+  EXPECT_EQ(RowsUnder(FileTable(), encrypting ? MIMA : ""), ManyFileRows());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EncryptionStopTest,
+    ::testing::Values(
+        StopCase{"EncryptingStoppedInTheFileTagTable",
+                 "",
+                 4,
+                 {kConfirmEncrypt, kEnterNewPassword,
+                  "! 加密已取消：停在文件标签数据库的第 1024 / 3000 条记录，两个数据库都保持原样。"},
+                 {{"正在加密数据库……", 0}, {"正在加密标签数据库……", 4}, {"正在加密文件标签数据库……", 3000}}},
+        StopCase{"EncryptingStoppedBeforeAnything",
+                 "",
+                 1,
+                 {kConfirmEncrypt, kEnterNewPassword,
+                  "! 加密已取消：停在标签数据库的第 0 / 4 条记录，两个数据库都保持原样。"},
+                 {{"正在加密数据库……", 0}, {"正在加密标签数据库……", 4}}},
+        StopCase{"RemovingStoppedInTheFileTagTable",
+                 MIMA,
+                 5,
+                 {kConfirmRemove,
+                  "! 取消加密已停止：停在文件标签数据库的第 2048 / 3000 条记录，两个数据库都保持原样。"},
+                 {{"正在取消数据库加密……", 0},
+                  {"正在取消标签数据库的加密……", 4},
+                  {"正在取消文件标签数据库的加密……", 3000}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Restarting after encrypting -----------------------------------------------------------------------
 
 struct RestartCase {

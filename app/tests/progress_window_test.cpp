@@ -1,94 +1,125 @@
+// The real progress window under Wine: once up, it shows the title, the count done of the total and
+// the file in hand; a click on its Cancel button, met by the message pump of a later step, stops the
+// work; the owner takes no input while the work runs and has it back, with its focus, at the end.
+// Nothing here is timed: the test steps until the window has come, however long that takes.
+
 #include "win/progress_window.h"
 
-// The common controls header needs the base Windows types first.
-#include <commctrl.h>
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
-#include <vector>
 
-#include "win/unique_handle.h"
+#include "tests/window_fixture.h"
 
-namespace vellumark::app {
+namespace vellumark::app::testing_support {
 namespace {
 
-BOOL CALLBACK AddChildText(HWND child, LPARAM list) {
-  wchar_t text[256] = {};
-  GetWindowTextW(child, text, 256);
-  reinterpret_cast<std::vector<std::wstring>*>(list)->push_back(text);
-  return TRUE;
-}
-
-std::vector<std::wstring> ChildTexts(HWND window) {
-  std::vector<std::wstring> texts;
-  EnumChildWindows(window, &AddChildText, reinterpret_cast<LPARAM>(&texts));
-  return texts;
-}
-
-bool Contains(const std::vector<std::wstring>& texts, const std::wstring& text) {
-  for (const std::wstring& t : texts) {
-    if (t == text) return true;
-  }
-  return false;
-}
-
-enum class StopBy { kNothing, kCancelButton, kEscape };
-
-class ProgressWindowTest : public ::testing::TestWithParam<StopBy> {
+class ProgressWindowTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    INITCOMMONCONTROLSEX init{sizeof init, ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
-    ASSERT_TRUE(InitCommonControlsEx(&init));
+  void SetUp() override {
+    owner_ = CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(owner_, nullptr);
+    edit_ = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, owner_, nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(edit_, nullptr);
   }
+  void TearDown() override {
+    if (owner_) DestroyWindow(owner_);
+  }
+
+  // Steps with the same count and name until the window has come; false if it never does.
+  bool StepUntilShown(ProgressWindow& progress, std::size_t done, const char* current) {
+    for (int tries = 0; tries < 2000 && !progress.window(); ++tries) {
+      if (!progress.Step(done, current)) return false;
+      Sleep(5);
+    }
+    return progress.window() != nullptr;
+  }
+  std::wstring Item(ProgressWindow& progress, int id) {
+    return WindowText(GetDlgItem(progress.window(), id));
+  }
+
+  HWND owner_ = nullptr;
+  HWND edit_ = nullptr;
 };
 
-// The real window: it shows once the work has lasted a while, over a disabled owner that keeps the
-// activation; the Cancel button and Escape both stop the work, and the end gives the owner back.
-TEST_P(ProgressWindowTest, ShowsTheCountAndFileAndStopsOnCancelOrEscape) {
-  UniqueWindow owner(CreateWindowExW(0, L"Static", L"owner", WS_POPUP | WS_VISIBLE, 0, 0, 600, 400,
-                                     nullptr, nullptr, nullptr, nullptr));
-  ASSERT_TRUE(owner);
-  SetActiveWindow(owner.get());
-  ProgressWindow progress(owner.get());
-  progress.Begin("正在移动……", 10);
-  EXPECT_FALSE(IsWindowEnabled(owner.get()));
-  EXPECT_TRUE(progress.Step(0, "a.txt"));
-  Sleep(ProgressWindow::kShowAfterMs + 30);
-  EXPECT_TRUE(progress.Step(1, "b.txt"));
-  HWND window = progress.window();
-  ASSERT_NE(window, nullptr);
-  EXPECT_TRUE(IsWindowVisible(window));
-  EXPECT_EQ(GetAncestor(window, GA_ROOTOWNER), owner.get());
-  EXPECT_NE(GetActiveWindow(), window);
-  const std::vector<std::wstring> texts = ChildTexts(window);
-  EXPECT_TRUE(Contains(texts, L"正在移动……"));
-  EXPECT_TRUE(Contains(texts, L"已完成 1 / 10"));
-  EXPECT_TRUE(Contains(texts, L"b.txt"));
+TEST_F(ProgressWindowTest, ShowsCountAndFileAndItsCancelButtonStopsTheWork) {
+  SetFocus(edit_);
+  ASSERT_EQ(GetFocus(), edit_);
+  ProgressWindow progress(owner_);
+  progress.Begin("正在测试……", 10);
+  EXPECT_FALSE(IsWindowEnabled(owner_)) << "no input while the work runs";
+  ASSERT_TRUE(StepUntilShown(progress, 3, "文件甲.txt"));
+  EXPECT_EQ(Item(progress, ProgressWindow::kTitleId), L"正在测试……");
+  EXPECT_EQ(Item(progress, ProgressWindow::kCountId), L"已完成 3 / 10");
+  EXPECT_EQ(Item(progress, ProgressWindow::kFileId), L"文件甲.txt");
 
-  switch (GetParam()) {
-    case StopBy::kNothing:
-      break;
-    case StopBy::kCancelButton:
-      SendMessageW(GetDlgItem(window, ProgressWindow::kCancelId), BM_CLICK, 0, 0);
-      break;
-    case StopBy::kEscape:
-      PostMessageW(owner.get(), WM_KEYDOWN, VK_ESCAPE, 0);
-      break;
+  // The next stage of the same work, in the same window.
+  progress.Begin("第二步", 5);
+  bool going = true;
+  for (int tries = 0; tries < 200 && Item(progress, ProgressWindow::kCountId) != L"已完成 4 / 5"; ++tries) {
+    going = progress.Step(4, "文件乙.txt");
+    Sleep(5);
   }
-  Sleep(30);  // past the pause between two pumps
-  const bool go_on = progress.Step(2, "c.txt");
-  EXPECT_EQ(go_on, GetParam() == StopBy::kNothing);
-  // Once stopped, it stays stopped until the end.
-  EXPECT_EQ(progress.Step(3, "d.txt"), go_on);
+  ASSERT_TRUE(going);
+  EXPECT_EQ(Item(progress, ProgressWindow::kTitleId), L"第二步");
+  EXPECT_EQ(Item(progress, ProgressWindow::kFileId), L"文件乙.txt");
 
+  // The click waits in the queue, as a user's would, until a step lets the messages run.
+  const HWND cancel = GetDlgItem(progress.window(), ProgressWindow::kCancelId);
+  PostMessageW(cancel, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  PostMessageW(cancel, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  for (int tries = 0; tries < 200 && going; ++tries) {
+    going = progress.Step(4, "文件乙.txt");
+    Sleep(5);
+  }
+  EXPECT_FALSE(going) << "Cancel was heard";
+  EXPECT_FALSE(progress.Step(5, "文件丙.txt")) << "and stays heard until the end";
   progress.End();
   EXPECT_EQ(progress.window(), nullptr);
-  EXPECT_FALSE(IsWindow(window));
-  EXPECT_TRUE(IsWindowEnabled(owner.get()));
+  EXPECT_TRUE(IsWindowEnabled(owner_));
+  EXPECT_EQ(GetFocus(), edit_) << "the focus comes back";
 }
 
-INSTANTIATE_TEST_SUITE_P(Stops, ProgressWindowTest,
-                         ::testing::Values(StopBy::kNothing, StopBy::kCancelButton, StopBy::kEscape));
+// A quit met by the pump of a step belongs to the main loop: it is posted again once the work ends.
+TEST_F(ProgressWindowTest, AQuitMetDuringTheWorkIsPostedAgainAtItsEnd) {
+  ProgressWindow progress(owner_);
+  progress.Begin("正在测试……", 2);
+  PostQuitMessage(7);
+  ASSERT_TRUE(StepUntilShown(progress, 1, "a"));
+  for (int tries = 0; tries < 20; ++tries) {
+    ASSERT_TRUE(progress.Step(1, "a"));
+    Sleep(5);
+  }
+  MSG message{};
+  EXPECT_FALSE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) << "held during the work";
+  progress.End();
+  ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(message.wParam, 7u);
+}
+
+// Escape stops the work too; the window never takes the activation from its owner, since a window
+// the desktop manages would keep the work waiting for it when it goes.
+TEST_F(ProgressWindowTest, EscapeStopsTheWorkAndTheOwnerKeepsTheActivation) {
+  ShowWindow(owner_, SW_SHOW);
+  SetActiveWindow(owner_);
+  ProgressWindow progress(owner_);
+  progress.Begin("正在测试……", 2);
+  ASSERT_TRUE(StepUntilShown(progress, 1, "a"));
+  EXPECT_EQ(GetActiveWindow(), owner_);
+  EXPECT_EQ(GetWindowLongW(progress.window(), GWL_STYLE) & WS_CAPTION, WS_DLGFRAME);
+  PostMessageW(owner_, WM_KEYDOWN, VK_ESCAPE, 0);
+  bool going = true;
+  for (int tries = 0; tries < 200 && going; ++tries) {
+    going = progress.Step(1, "a");
+    Sleep(5);
+  }
+  EXPECT_FALSE(going) << "Escape was heard";
+  progress.End();
+  EXPECT_TRUE(IsWindowEnabled(owner_));
+}
 
 }  // namespace
-}  // namespace vellumark::app
+}  // namespace vellumark::app::testing_support

@@ -288,6 +288,52 @@ TEST_F(RankingWindowTest, ASecondSwitchInTheMiddleOfTheRankingStartsItOver) {
   EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"1 工作 1", L"2 照片 1"}));
 }
 
+// Cancel in the progress of a large ranking stops it wherever it is; the list keeps the ranking shown
+// before, the user is told, and the next switch to the page ranks the tables whole.
+struct CancelCase {
+  const char* name;
+  std::size_t cancel_in_stage;  // Cancel at the first step of this stage, counted from 1
+};
+void PrintTo(const CancelCase& c, std::ostream* out) { *out << c.name; }
+
+class RankingCancelTest : public RankingWindowTest, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(RankingCancelTest, CancelLeavesTheListShownBeforeAndSaysSo) {
+  StartWith({"工作", "照片"}, {"工作+"});
+  ClickTab(1);
+  const std::vector<std::wstring> before = {L"1 工作 1", L"2 照片 0"};
+  ASSERT_EQ(Rows(), before);
+  {
+    store::RecordStore::Batch batch(*store_);
+    AddFiles(std::vector<std::string>(10000, "照片+"));
+  }
+  ClickTab(0);
+  progress_.Reset();
+  progress_.on_step = [&] { return progress_.stages().size() < GetParam().cancel_in_stage; };
+  ClickTab(1);
+  EXPECT_EQ(Rows(), before);
+  EXPECT_EQ(Asked(), std::vector<std::string>{"标签排行已取消，排行榜仍是上次的结果。"});
+  EXPECT_FALSE(progress_.running());
+  EXPECT_EQ(progress_.stages().size(), GetParam().cancel_in_stage);
+
+  progress_.Reset();
+  progress_.on_step = nullptr;
+  dialogs_.ClearAsked();
+  ClickTab(0);
+  ClickTab(1);
+  EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"1 照片 10000", L"2 工作 1"}));
+  EXPECT_TRUE(dialogs_.asked().empty());
+  // Both stages count the records of both tables: 10001 file-tag records and 2 tags.
+  EXPECT_EQ(progress_.stages(), (std::vector<ScriptedProgress::Stage>{{"正在统计标签排行……", 0},
+                                                                      {"正在读取标签记录……", 10003},
+                                                                      {"正在统计标签使用次数……", 10003}}));
+  EXPECT_EQ(progress_.last_done(), 10003u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RankingCancelTest,
+                         ::testing::Values(CancelCase{"WhileReading", 2}, CancelCase{"WhileCounting", 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(RankingWindowTest, ClosingTheWindowInTheMiddleOfTheRankingEndsItQuietly) {
   StartWith({"工作", "照片"}, {"工作+"});
   PostMessageW(window_->window(), WM_CLOSE, 0, 0);

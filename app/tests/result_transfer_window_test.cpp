@@ -255,7 +255,7 @@ TEST_F(TransferTest, FolderDialogOffersAnEditBoxAndReturnsTheChosenFolder) {
     EnumChildWindows(search.found, FindEdit, reinterpret_cast<LPARAM>(&edit));
     had_edit = edit != nullptr;
     // The dialog fills its tree after it shows; choose until the edit box names the folder.
-    for (int i = 0; i < 100 && edit && WindowText(edit) != L"目标"; ++i) {
+    for (int i = 0; i < 400 && edit && WindowText(edit) != L"目标"; ++i) {
       SendMessageW(search.found, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(wide.c_str()));
       Sleep(50);
     }

@@ -7,7 +7,7 @@
 namespace vellumark::app {
 
 DatabasePanel::DatabasePanel(HWND encryption_box, std::string program_directory, store::RecordStore& store,
-                             Dialogs& dialogs, maintenance::TextFiles& text_files)
+                             Dialogs& dialogs, maintenance::TextFiles& text_files, Progress& progress)
     : encryption_box_(encryption_box),
       program_directory_(std::move(program_directory)),
       store_(store),
@@ -15,7 +15,7 @@ DatabasePanel::DatabasePanel(HWND encryption_box, std::string program_directory,
       text_files_(text_files),
       tag_table_(TagTableIn(program_directory_)),
       file_table_(FileTagTableIn(program_directory_)),
-      encryption_(encryption_box, tag_table_.table_path, store, dialogs, password_) {}
+      encryption_(encryption_box, tag_table_.table_path, store, dialogs, password_, progress) {}
 
 void DatabasePanel::OnStartup(StartupStep step) {
   if (step != StartupStep::kOpenTables) return;

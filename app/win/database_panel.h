@@ -14,6 +14,7 @@
 #include "win/dialogs.h"
 #include "win/encryption_flows.h"
 #include "win/panel.h"
+#include "win/progress.h"
 #include "win/table_maintenance.h"
 
 namespace vellumark::app {
@@ -21,7 +22,7 @@ namespace vellumark::app {
 class DatabasePanel final : public Panel {
  public:
   DatabasePanel(HWND encryption_box, std::string program_directory, store::RecordStore& store,
-                Dialogs& dialogs, maintenance::TextFiles& text_files);
+                Dialogs& dialogs, maintenance::TextFiles& text_files, Progress& progress);
   DatabasePanel(const DatabasePanel&) = delete;
   DatabasePanel& operator=(const DatabasePanel&) = delete;
 

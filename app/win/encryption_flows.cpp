@@ -1,8 +1,16 @@
 #include "win/encryption_flows.h"
 
-#include "maintenance/table_passwords.h"
+#include "store/schemas.h"
 
 namespace vellumark::app {
+namespace {
+
+// The name the user knows a table by.
+std::string_view TableLabel(std::string_view table) {
+  return table == store::kTagTableName ? "标签数据库" : "文件标签数据库";
+}
+
+}  // namespace
 
 void EncryptionFlows::OnBoxClicked() {
   if (SendMessageW(box_, BM_GETCHECK, 0, 0) == BST_CHECKED) {
@@ -22,6 +30,10 @@ void EncryptionFlows::Encrypt() {
     SetTicked(false);
     return;
   }
+  // A stop half-way puts the tag table back under the password it has now: the run's password when
+  // it is encrypted (it opened with that one), none otherwise.
+  const std::string tag_table_before =
+      store_.IsEncrypted(tag_table_path_) ? std::string(password_.text()) : std::string();
   // Cancel keeps a password set earlier in this run, so the flow goes on with that one.
   if (auto typed = dialogs_.Input("请输入密码，将以此密码加密数据库！", "输入密码："))
     password_.Replace(*typed);
@@ -29,8 +41,13 @@ void EncryptionFlows::Encrypt() {
     SetTicked(false);
     return;
   }
+  Reached reached;
   const maintenance::TablePasswordOutcome outcome =
-      maintenance::SetPasswordOfBothTables(store_, password_.text());
+      RewriteTables(Change::kEncrypt, password_.text(), tag_table_before, reached);
+  if (outcome.stopped) {
+    TellStopped(Change::kEncrypt, outcome, reached);
+    return;
+  }
   if (outcome.tag_table != store::Status::kOk) dialogs_.Message("标签数据库加密失败", MessageKind::kError);
   if (outcome.file_table != store::Status::kOk)
     dialogs_.Message("文件标签数据库加密失败", MessageKind::kError);
@@ -53,8 +70,15 @@ void EncryptionFlows::RemoveEncryption() {
     SetTicked(true);
     return;
   }
-  // The kept password stays: removing the encryption does not forget it.
-  const maintenance::TablePasswordOutcome outcome = maintenance::SetPasswordOfBothTables(store_, {});
+  // The kept password stays: removing the encryption does not forget it. The tables opened with it,
+  // so a stop half-way puts the tag table back under it.
+  Reached reached;
+  const maintenance::TablePasswordOutcome outcome =
+      RewriteTables(Change::kRemove, {}, std::string(password_.text()), reached);
+  if (outcome.stopped) {
+    TellStopped(Change::kRemove, outcome, reached);
+    return;
+  }
   if (outcome.tag_table != store::Status::kOk)
     dialogs_.Message("标签数据库取消加密失败", MessageKind::kError);
   if (outcome.file_table != store::Status::kOk) {
@@ -65,6 +89,44 @@ void EncryptionFlows::RemoveEncryption() {
   } else {
     dialogs_.Message("有一个或两个数据库在取消加密过程中失败！", MessageKind::kError);
   }
+}
+
+maintenance::TablePasswordOutcome EncryptionFlows::RewriteTables(Change change, std::string_view password,
+                                                                 std::string_view tag_table_before,
+                                                                 Reached& reached) {
+  const bool encrypt = change == Change::kEncrypt;
+  ProgressRun run(progress_, encrypt ? "正在加密数据库……" : "正在取消数据库加密……", 0);
+  // The store reports from inside its rewrite, so this must not change the store; the messages that
+  // Step lets run only read it (the summary timer).
+  const store::RewriteProgress report = [&](std::string_view table, std::uint32_t written,
+                                            std::uint32_t total) {
+    if (table != reached.table) {
+      const std::string label(TableLabel(table));
+      run.Stage(encrypt ? "正在加密" + label + "……" : "正在取消" + label + "的加密……", total);
+    }
+    reached = Reached{std::string(table), written, total};
+    return run.Step(written, TableLabel(table));
+  };
+  return maintenance::SetPasswordOfBothTables(store_, password, report, tag_table_before);
+}
+
+void EncryptionFlows::TellStopped(Change change, const maintenance::TablePasswordOutcome& outcome,
+                                  const Reached& reached) {
+  SetTicked(store_.IsEncrypted(tag_table_path_));
+  const bool encrypt = change == Change::kEncrypt;
+  if (outcome.tag_table == store::Status::kOk) {
+    // Putting the tag table back failed, so the two tables no longer open under one password.
+    dialogs_.Message(
+        encrypt ? "加密已取消，但标签数据库已换用新密码，文件标签数据库没有！请重新加密。"
+                : "取消加密已停止，但标签数据库已取消加密，文件标签数据库仍然加密！请重新加密后再取消加密。",
+        MessageKind::kError);
+    return;
+  }
+  const std::string where = std::string("停在") + std::string(TableLabel(reached.table)) + "的第 " +
+                            std::to_string(reached.written) + " / " + std::to_string(reached.total) +
+                            " 条记录，";
+  dialogs_.Message((encrypt ? "加密已取消：" : "取消加密已停止：") + where + "两个数据库都保持原样。",
+                   MessageKind::kNotice);
 }
 
 }  // namespace vellumark::app

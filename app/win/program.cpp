@@ -43,7 +43,7 @@ void Program::BuildPanels() {
   EventLoop& loop = environment_.event_loop ? *environment_.event_loop : system_loop_;
 
   database_ = std::make_unique<DatabasePanel>(window.control(选择框_加密), environment_.program_directory, store,
-                                              dialogs, text_files_);
+                                              dialogs, text_files_, progress);
   tag_tree_ = std::make_unique<TagTreePanel>(window.control(树型框_标签管理器), store, dialogs);
   tag_source_ =
       std::make_unique<TagSource>(window.control(选择夹_标签管理器), *tag_tree_, window.control(超级列表框_排行榜));
@@ -56,7 +56,7 @@ void Program::BuildPanels() {
       *tag_source_, store, dialogs, tooltips_, work);
   ranking_ = std::make_unique<RankingPanel>(
       RankingControls{window.control(选择夹_标签管理器), window.control(超级列表框_排行榜)}, window, store,
-      loop);
+      loop, progress, dialogs);
 
   window.SetPanel(PanelId::kDatabase, database_.get());
   window.SetPanel(PanelId::kTagTree, tag_tree_.get());

@@ -16,8 +16,6 @@ constexpr std::uint64_t kPumpIntervalMs = 15;
 constexpr int kClientWidth = 420;
 constexpr int kClientHeight = 150;
 
-enum ControlId { kTitleId = 10, kBarId, kCountId, kFileId };
-
 struct ProgressControl {
   int id;
   const wchar_t* window_class;
@@ -28,10 +26,10 @@ struct ProgressControl {
 
 const std::array<ProgressControl, 5>& Controls() {
   static const std::array<ProgressControl, 5> controls = {{
-      {kTitleId, L"STATIC", SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, {14, 12, 406, 30}, L""},
-      {kBarId, PROGRESS_CLASSW, PBS_SMOOTH, {14, 36, 406, 56}, L""},
-      {kCountId, L"STATIC", SS_LEFT | SS_NOPREFIX, {14, 64, 406, 82}, L""},
-      {kFileId, L"STATIC", SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS, {14, 86, 406, 104}, L""},
+      {ProgressWindow::kTitleId, L"STATIC", SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, {14, 12, 406, 30}, L""},
+      {ProgressWindow::kBarId, PROGRESS_CLASSW, PBS_SMOOTH, {14, 36, 406, 56}, L""},
+      {ProgressWindow::kCountId, L"STATIC", SS_LEFT | SS_NOPREFIX, {14, 64, 406, 82}, L""},
+      {ProgressWindow::kFileId, L"STATIC", SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS, {14, 86, 406, 104}, L""},
       {ProgressWindow::kCancelId, L"BUTTON", BS_DEFPUSHBUTTON | WS_TABSTOP, {166, 112, 254, 140}, L"取消"},
   }};
   return controls;
@@ -81,6 +79,7 @@ void ProgressWindow::Begin(std::string_view title, std::size_t total) {
     cancelled_ = false;
     started_ = Now();
     last_pump_ = 0;
+    focus_before_ = GetFocus();
     // Disabled, the window still paints and runs its timer, but clicks and keys do not reach it.
     owner_was_enabled_ = owner_ && !EnableWindow(owner_, FALSE);
   }
@@ -110,6 +109,9 @@ void ProgressWindow::End() {
   // The main window takes input again before the bar goes.
   if (owner_ && owner_was_enabled_) EnableWindow(owner_, TRUE);
   window_.reset();
+  // Work as short as switching to the ranking page must not leave the keyboard without a control.
+  if (focus_before_ && IsWindow(focus_before_) && IsWindowEnabled(focus_before_)) SetFocus(focus_before_);
+  focus_before_ = nullptr;
   if (quit_seen_) {
     quit_seen_ = false;
     PostQuitMessage(static_cast<int>(quit_code_));

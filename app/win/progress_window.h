@@ -26,9 +26,13 @@ class ProgressWindow final : public Progress {
   bool Step(std::size_t done, std::string_view current) override;
   void End() override;
 
-  // The window while it is shown, nullptr before and after; for tests.
+  // The window while it is shown, nullptr before and after, and its controls' ids; for tests.
   HWND window() const { return window_.get(); }
   static constexpr int kCancelId = 2;
+  static constexpr int kTitleId = 10;
+  static constexpr int kBarId = 11;
+  static constexpr int kCountId = 12;
+  static constexpr int kFileId = 13;
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -41,6 +45,8 @@ class ProgressWindow final : public Progress {
   UniqueWindow window_;
   bool active_ = false;
   bool owner_was_enabled_ = false;
+  // Disabling the main window takes the keyboard focus from it; End gives it back.
+  HWND focus_before_ = nullptr;
   bool cancelled_ = false;
   bool quit_seen_ = false;
   WPARAM quit_code_ = 0;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "search/ranking.h"
+#include "store/schemas.h"
 
 namespace vellumark::app {
 namespace {
@@ -63,25 +64,46 @@ void RankingPanel::Rank() {
     ~Done() { running = false; }
   } done{running_};
   Outcome outcome;
-  do {
-    asked_again_ = false;
-    outcome = RankOnce();
-  } while (outcome == Outcome::kAskedAgain);
+  {
+    ProgressRun run(progress_, "正在统计标签排行……", 0);
+    do {
+      asked_again_ = false;
+      outcome = RankOnce(run);
+    } while (outcome == Outcome::kAskedAgain);
+  }
+  // Told once the progress has gone, so the message is the only window in front.
+  if (outcome == Outcome::kCancelled)
+    dialogs_.Message("标签排行已取消，排行榜仍是上次的结果。", MessageKind::kNotice);
 }
 
-RankingPanel::Outcome RankingPanel::RankOnce() {
+RankingPanel::Outcome RankingPanel::RankOnce(ProgressRun& run) {
   Turns turns(loop_, list_.window());
   const auto turn = [&]() -> std::optional<Outcome> {
     if (!turns.Turn()) return Outcome::kClosing;
     if (asked_again_) return Outcome::kAskedAgain;
     return std::nullopt;
   };
+  // Progress is told after every step, so Cancel is heard within a step; its window lets messages
+  // run too, which may have asked for another ranking or closed the window meanwhile.
+  const auto step = [&](std::size_t done) -> std::optional<Outcome> {
+    if (!run.Step(done)) return Outcome::kCancelled;
+    if (!IsWindow(list_.window())) return Outcome::kClosing;
+    if (asked_again_) return Outcome::kAskedAgain;
+    return std::nullopt;
+  };
+
+  // Both stages count in records of the two tables, so the bar means the same thing throughout.
+  const std::size_t records =
+      static_cast<std::size_t>(store_.Select(store::kFileTagTableName) ? store_.RecordCount() : 0) +
+      static_cast<std::size_t>(store_.Select(store::kTagTableName) ? store_.RecordCount() : 0);
+  run.Stage("正在读取标签记录……", records);
 
   // The reading selects its tables again at every step and starts over when a handler run by a turn
   // has changed the store, so its texts always come from the tables as they stood at one moment.
   search::RankingReader reader(store_);
   while (!reader.done()) {
     reader.Step(kRecordsPerStep);
+    if (auto stop = step(reader.records_read())) return *stop;
     if (!turns.Due()) continue;
     if (auto stop = turn()) return *stop;
   }
@@ -91,10 +113,19 @@ RankingPanel::Outcome RankingPanel::RankOnce() {
   // From here on the ranking works on its own copy of the texts: whatever the handlers run by a turn
   // do to the tables cannot disturb it. One turn comes at this point however small the tables are,
   // so that what is waiting when a ranking starts is handled in its middle whatever its size.
+  const std::size_t joined = texts.joined_tag_lists.size();
+  const std::size_t read = reader.records_read();
   search::Ranking ranking(std::move(texts));
   if (auto stop = turn()) return *stop;
+  run.Stage("正在统计标签使用次数……", read);
   while (!ranking.done()) {
     ranking.Step(kWorkPerStep);
+    // The share of the text counted, in records; the ordering after it is quick beside the counting.
+    const std::size_t done = joined > 0
+                                 ? static_cast<std::size_t>(static_cast<double>(ranking.bytes_counted()) /
+                                                            static_cast<double>(joined) * read)
+                                 : read;
+    if (auto stop = step(done)) return *stop;
     if (!turns.Due()) continue;
     if (auto stop = turn()) return *stop;
   }

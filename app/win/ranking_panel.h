@@ -2,13 +2,16 @@
 // The tag ranking page: the tab control of the tag panel and the ranking list on its second page.
 // Each time that page becomes the shown one, every tag of the tag table is ranked afresh by how many
 // times the file-tag records use it, and the list shows the tags most used first. The ranking turns
-// the event loop while it works, so the window stays responsive however large the tables are.
+// the event loop while it works, so the window stays responsive however large the tables are, and
+// shows its progress; Cancel stops it and leaves the list as it was.
 
 #include <windows.h>
 
 #include "store/record_store.h"
+#include "win/dialogs.h"
 #include "win/event_loop.h"
 #include "win/panel.h"
+#include "win/progress.h"
 #include "win/ranking_list.h"
 #include "win/tab_pages.h"
 
@@ -23,8 +26,15 @@ class RankingPanel final : public Panel {
  public:
   static constexpr int kRankingPage = 1;
 
-  RankingPanel(RankingControls controls, TabPages& pages, store::RecordStore& store, EventLoop& loop)
-      : tabs_(controls.tabs), list_(controls.ranking), pages_(pages), store_(store), loop_(loop) {}
+  RankingPanel(RankingControls controls, TabPages& pages, store::RecordStore& store, EventLoop& loop,
+               Progress& progress, Dialogs& dialogs)
+      : tabs_(controls.tabs),
+        list_(controls.ranking),
+        pages_(pages),
+        store_(store),
+        loop_(loop),
+        progress_(progress),
+        dialogs_(dialogs) {}
 
   RankingList& list() { return list_; }
 
@@ -36,14 +46,16 @@ class RankingPanel final : public Panel {
   void Rank();
 
  private:
-  enum class Outcome { kShown, kNothingToShow, kAskedAgain, kClosing };
-  Outcome RankOnce();
+  enum class Outcome { kShown, kNothingToShow, kAskedAgain, kClosing, kCancelled };
+  Outcome RankOnce(ProgressRun& run);
 
   HWND tabs_;
   RankingList list_;
   TabPages& pages_;
   store::RecordStore& store_;
   EventLoop& loop_;
+  Progress& progress_;
+  Dialogs& dialogs_;
   bool running_ = false;
   bool asked_again_ = false;
 };

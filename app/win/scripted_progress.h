@@ -17,6 +17,7 @@ class ScriptedProgress final : public Progress {
   struct Stage {
     std::string title;
     std::size_t total = 0;
+    bool operator==(const Stage&) const = default;
   };
 
   // Step number `steps` (counted from 1 over the whole work) and every later one answer Cancel.

@@ -3,7 +3,9 @@
 //    confirmation to the final message; beside it, the same work done again in its two parts: the
 //    files' fingerprints alone, and the assignment of the records alone (one batch);
 //  - one click searches all records for a tag that 100,000 of them carry; the time runs from the
-//    click to the final message, with every match listed.
+//    click to the final message, with every match listed;
+//  - the same tagging click in a program started again with its fingerprints one by one on the
+//    window's thread, beside the first program's worker per core: the medians and their ratio.
 //
 //   tagging_bench [records] [files] [runs]
 #include <windows.h>
@@ -15,12 +17,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "common/stopwatch.h"
 #include "fingerprint/fingerprint.h"
+#include "fingerprint/parallel_fingerprints.h"
 #include "store/file_tag_records.h"
 #include "store/memory_tag_tree.h"
 #include "store/record_store.h"
@@ -143,6 +147,30 @@ std::vector<std::filesystem::path> MakeFiles(const std::filesystem::path& folder
   return files;
 }
 
+// Opens the folder of files to tag and ticks the two tags they get.
+void GetReadyToTag(app::Program& program, const std::filesystem::path& dir) {
+  if (!program.window().OpenFolder((dir / L"待标记").wstring())) Fail("cannot open the folder");
+  program.tag_tree().view().SetChecked(0, true);
+  program.tag_tree().view().SetChecked(1, true);
+}
+
+// Selects every file of the folder and clicks the tagging button; the seconds from the confirmation
+// to the final message.
+double TagAllFiles(app::Program& program, TimedDialogs& dialogs) {
+  HWND list = program.window().control(app::Control::文件框);
+  SendMessageW(list, LB_SELITEMRANGEEX, 0, static_cast<LPARAM>(SendMessageW(list, LB_GETCOUNT, 0, 0) - 1));
+  dialogs.Clear();
+  SendMessageW(program.window().control(app::Control::按钮_添加文件标签), BM_CLICK, 0, 0);
+  Pump();
+  if (dialogs.texts.size() != 2) Fail("the assignment asked something unexpected");
+  return Between(dialogs.left[0], dialogs.entered[1]);
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -164,24 +192,20 @@ int main(int argc, char** argv) {
 
   TimedDialogs dialogs;
   store::RecordStore store;
-  app::Program program(app::ProgramEnvironment{app::To936(dir.wstring()).value(), &dialogs, &store, nullptr, false});
-  if (!program.Start()) Fail("no window");
-  app::MainWindow& window = program.window();
-  if (!window.OpenFolder((dir / L"待标记").wstring())) Fail("cannot open the folder");
-  HWND list = window.control(app::Control::文件框);
-  HWND add = window.control(app::Control::按钮_添加文件标签);
-  HWND search = window.control(app::Control::按钮_搜索);
-  program.tag_tree().view().SetChecked(0, true);
-  program.tag_tree().view().SetChecked(1, true);
+  const unsigned cores = fingerprint::CoreCount();
+  const auto environment = [&](unsigned workers) {
+    app::ProgramEnvironment environment{app::To936(dir.wstring()).value(), &dialogs, &store, nullptr, false};
+    environment.fingerprint_workers = workers;
+    return environment;
+  };
+  auto program = std::make_unique<app::Program>(environment(cores));
+  if (!program->Start()) Fail("no window");
+  HWND search = program->window().control(app::Control::按钮_搜索);
+  GetReadyToTag(*program, dir);
 
   std::vector<double> assign, fingerprints, records_alone;
   for (int run = 0; run < runs; ++run) {
-    SendMessageW(list, LB_SELITEMRANGEEX, 0, static_cast<LPARAM>(SendMessageW(list, LB_GETCOUNT, 0, 0) - 1));
-    dialogs.Clear();
-    SendMessageW(add, BM_CLICK, 0, 0);
-    Pump();
-    if (dialogs.texts.size() != 2) Fail("the assignment asked something unexpected");
-    assign.push_back(Between(dialogs.left[0], dialogs.entered[1]));
+    assign.push_back(TagAllFiles(*program, dialogs));
     // The same work in its two parts, the files as warm in the cache as during the click.
     std::vector<store::TagTarget> targets;
     bench::Stopwatch alone;
@@ -202,9 +226,9 @@ int main(int argc, char** argv) {
                 file_count, run + 1, assign[run], fingerprints[run], records_alone[run]);
   }
 
-  program.tag_tree().view().SetChecked(0, false);
-  program.tag_tree().view().SetChecked(1, false);
-  program.tag_tree().view().SetChecked(2, true);
+  program->tag_tree().view().SetChecked(0, false);
+  program->tag_tree().view().SetChecked(1, false);
+  program->tag_tree().view().SetChecked(2, true);
   for (int run = 0; run < runs; ++run) {
     dialogs.Clear();
     const Clock::time_point clicked = Clock::now();
@@ -212,8 +236,27 @@ int main(int argc, char** argv) {
     Pump();
     if (dialogs.texts.size() != 1) Fail("the search asked something unexpected");
     std::printf("search %d records for one tag, run %d: %.3f s from click to message, %d listed\n", records,
-                run + 1, Between(clicked, dialogs.entered[0]), program.results().list().Count());
+                run + 1, Between(clicked, dialogs.entered[0]), program->results().list().Count());
   }
+  std::fflush(stdout);
+
+  // The program again over the same tables, fingerprints one by one: the same click, the same files,
+  // as warm in the cache.
+  SendMessageW(program->window().window(), WM_CLOSE, 0, 0);
+  Pump();
+  program = std::make_unique<app::Program>(environment(0));
+  if (!program->Start()) Fail("no window");
+  GetReadyToTag(*program, dir);
+  std::vector<double> one_by_one;
+  for (int run = 0; run < runs; ++run) {
+    one_by_one.push_back(TagAllFiles(*program, dialogs));
+    std::printf("assign %d files one by one, run %d: %.3f s from confirmation to message\n", file_count,
+                run + 1, one_by_one.back());
+  }
+  std::printf(
+      "assign %d files, median of %d runs: %u workers %.3f s, one by one %.3f s; one by one / workers "
+      "= %.2f\n",
+      file_count, runs, cores, Median(assign), Median(one_by_one), Median(one_by_one) / Median(assign));
   std::fflush(stdout);
   return 0;
 }

@@ -119,6 +119,55 @@ INSTANTIATE_TEST_SUITE_P(
                                    Status::kOk, Status::kReadOnly, MIMA, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct StopCase {
+  const char* name;
+  std::string before, after;
+  const char* stop_in;  // the table whose report answers stop
+  std::uint32_t stop_at;
+  bool disk_fails_at_stop;  // every write fails from the stop on, so the tag table cannot go back
+  Status tag_status;
+  std::string tag_after;  // the password the tag table then opens with; the file-tag table keeps `before`
+};
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+
+class StoppedPasswordChangeTest : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(StoppedPasswordChangeTest, BothTablesStayUnderTheirEarlierPasswordOrTheOutcomeSaysWhichDidNot) {
+  const StopCase& c = GetParam();
+  MemoryFileSystem fs;
+  MakeTables(fs, c.before);
+  {
+    RecordStore store(Options(fs));
+    ASSERT_EQ(store.OpenTable(kTagTable, false, c.before), Status::kOk);
+    ASSERT_EQ(store.OpenTable(kFileTable, false, c.before), Status::kOk);
+    const store::RewriteProgress stop = [&](std::string_view name, std::uint32_t written, std::uint32_t) {
+      if (name != c.stop_in || written != c.stop_at) return true;
+      if (c.disk_fails_at_stop) fs.FailCalls(0, 1000);
+      return false;
+    };
+    const TablePasswordOutcome outcome = SetPasswordOfBothTables(store, c.after, stop, c.before);
+    EXPECT_TRUE(outcome.stopped);
+    EXPECT_EQ(outcome.tag_table, c.tag_status);
+    EXPECT_EQ(outcome.file_table, Status::kCancelled);
+  }
+  EXPECT_EQ(RowsUnder(fs, kTagTable, c.tag_after), TagRows());
+  EXPECT_EQ(RowsUnder(fs, kFileTable, c.before), FileRows());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoppedPasswordChangeTest,
+    ::testing::Values(StopCase{"EncryptingStoppedInTheTagTable", "", MIMA, store::kTagTableName, 0, false,
+                               Status::kCancelled, ""},
+                      StopCase{"EncryptingStoppedInTheFileTablePutsTheTagTableBack", "", MIMA,
+                               store::kFileTagTableName, 60, false, Status::kCancelled, ""},
+                      StopCase{"RemovingStoppedInTheFileTablePutsTheTagTableBack", MIMA, "",
+                               store::kFileTagTableName, 0, false, Status::kCancelled, MIMA},
+                      StopCase{"ChangingStoppedInTheFileTablePutsTheOldPasswordBack", "old", MIMA,
+                               store::kFileTagTableName, 0, false, Status::kCancelled, "old"},
+                      StopCase{"ATagTableThatCannotGoBackIsReported", "", MIMA, store::kFileTagTableName, 60,
+                               true, Status::kOk, MIMA}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct CrashCase {
   const char* name;
   std::string before, after;

@@ -171,6 +171,30 @@ INSTANTIATE_TEST_SUITE_P(
             {{"hx", "D:\\\\x.txt", "x+"}, {"hy", "C:\\a\\y.txt", "y+"}, {"hy2", "C:\\a\\y.txt", "y2+"}}}),
     [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
 
+// Cancel in the progress before the second file: the first stays moved with its record, the others
+// are untouched, and the table says so after reopening.
+TEST_F(MoveIntoTest, AStopLeavesTheFileInHandAndTheRestWhereTheyAre) {
+  auto store = OpenWith(fs_, kRowsBefore);
+  std::vector<std::size_t> asked;
+  const MoveOutcome outcome = MoveInto(files_, *store, Paths{"C:\\a\\x.txt", "C:\\a\\y.txt", "C:\\a\\z.txt"},
+                                       "D:\\b", [&](std::size_t moved) {
+                                         asked.push_back(moved);
+                                         return moved < 1;
+                                       });
+  EXPECT_EQ(outcome.moved, Paths{"D:\\b\\x.txt"});
+  EXPECT_EQ(outcome.stop, MoveStop::kStopped);
+  EXPECT_EQ(asked, (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(At(files_, "D:\\b\\x.txt"), "x.txt");
+  EXPECT_EQ(At(files_, "C:\\a\\y.txt"), "y.txt");
+  EXPECT_EQ(files_.Content("D:\\b\\y.txt"), nullptr);
+  EXPECT_EQ(At(files_, "C:\\a\\z.txt"), "z.txt");
+  const std::vector<Row> after = {
+      {"hx", "D:\\b\\x.txt", "x+"}, {"hy", "C:\\a\\y.txt", "y+"}, {"hy2", "C:\\a\\y.txt", "y2+"}};
+  EXPECT_EQ(Rows(*store), after);
+  store.reset();
+  EXPECT_EQ(Rows(*OpenWith(fs_, {})), after) << "after reopening";
+}
+
 TEST_F(MoveIntoTest, FolderTakesItsContentsAlongAndOnlyItsOwnRecordChanges) {
   files_.AddFolder("C:\\a\\sub");
   files_.AddFile("C:\\a\\sub\\in.txt", "in");

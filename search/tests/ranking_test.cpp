@@ -34,9 +34,17 @@ constexpr char kTagPath[] = "data/taglist.edb";
 constexpr char kFilePath[] = "data/filetag.edb";
 
 // Counts and orders in small steps, as the window does between turns of its event loop.
+// The share counted, which the window shows as progress, only grows and ends at the whole text.
 std::vector<RankingRow> RankInSteps(RankingTexts texts, std::size_t work) {
+  const std::size_t joined = texts.joined_tag_lists.size();
   Ranking ranking(std::move(texts));
-  while (!ranking.done()) ranking.Step(work);
+  std::size_t counted = 0;
+  while (!ranking.done()) {
+    ranking.Step(work);
+    EXPECT_GE(ranking.bytes_counted(), counted);
+    counted = ranking.bytes_counted();
+  }
+  EXPECT_EQ(counted, joined);
   return ranking.TakeRows();
 }
 
@@ -186,6 +194,9 @@ TEST_P(RankingReaderTest, ReadsTheTablesAsTheyStandWhenTheReadingEnds) {
     store.GoFirst();
     store.Skip();
   }
+  EXPECT_EQ(reader.records_read(),
+            c.read.tags.size() + (store.Select(store::kFileTagTableName) ? store.RecordCount() : 0))
+      << "counted from 0 again when the reading starts over";
   const RankingTexts read = reader.Take();
   EXPECT_EQ(read.joined_tag_lists, c.read.joined_tag_lists);
   EXPECT_EQ(read.tags, c.read.tags);

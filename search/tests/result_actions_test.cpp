@@ -127,6 +127,28 @@ TEST(DeleteRecordsByPathTest, AFailedCommitIsReportedAndMemoryFollowsTheFile) {
   }
 }
 
+// Cancel in the progress: the paths before the stop are dealt with and committed, the rest are not,
+// and the step is asked before each path with the count done so far.
+TEST(DeleteRecordsByPathTest, AStopKeepsWhatWasDeletedAndCommitsIt) {
+  const std::vector<Row> rows = {{"ha", "C:\\a", "x+"}, {"hb", "C:\\b", "x+"}, {"hc", "C:\\c", "x+"}};
+  MemoryFileSystem fs;
+  auto store = OpenWith(fs, rows);
+  std::vector<std::size_t> asked;
+  const DeleteOutcome outcome = DeleteRecordsByPath(
+      *store, std::vector<std::string>{"C:\\c", "C:\\gone", "C:\\a"}, [&](std::size_t done) {
+        asked.push_back(done);
+        return done < 2;
+      });
+  EXPECT_EQ(outcome.status, Status::kOk);
+  EXPECT_EQ(outcome.deleted, 1);
+  EXPECT_EQ(outcome.handled, 2u);
+  EXPECT_EQ(asked, (std::vector<std::size_t>{0, 1, 2}));
+  const std::vector<Row> left = {{"ha", "C:\\a", "x+"}, {"hb", "C:\\b", "x+"}};
+  EXPECT_EQ(Rows(*store), left);
+  store.reset();
+  EXPECT_EQ(Rows(*OpenWith(fs, {})), left) << "after reopening";
+}
+
 TEST(DeleteRecordsByPathTest, WithoutTheTableReportsIt) {
   RecordStore store;
   const DeleteOutcome outcome = DeleteRecordsByPath(store, std::vector<std::string>{"C:\\a"});

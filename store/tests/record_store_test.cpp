@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <random>
 #include <span>
 #include <string>
@@ -556,6 +557,70 @@ TEST_F(RecordStoreTest, PasswordOfSeveralTablesKeepsEachFileBoundToItself) {
   fs_.SetContents(kFilePath, spliced);
   EXPECT_NE(store_.OpenTable(kFilePath, true, "pw"), Status::kOk);
 }
+
+// A password change told to stop at a given report: every table ends under exactly one password, the
+// old or the new, with all its records, and the stopped table goes on working as it was.
+struct StopCase {
+  const char* name;
+  std::string stop_in;  // the table whose report answers stop; empty: none does
+  std::uint32_t stop_at;
+  std::vector<Status> statuses;  // taglist, filetag
+  std::vector<std::uint32_t> file_reports;
+};
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+
+class PasswordStopTest : public RecordStoreTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(PasswordStopTest, StoppedTablesKeepTheirOldPasswordAndAllRecords) {
+  const StopCase& c = GetParam();
+  OpenBoth();
+  AddTags({{-1, 0, std::string("t")}});
+  ASSERT_TRUE(store_.Select(kFileTagTableName));
+  std::vector<Row> files;
+  for (int i = 0; i < 2500; ++i) {
+    // Appended: GCC 12 at -O3 warns falsely about "h" + std::to_string(i).
+    files.push_back(FileTagRow(std::string("h").append(std::to_string(i)), "p", "t+"));
+    ASSERT_TRUE(store_.Add(files.back()));
+  }
+  std::vector<std::uint32_t> file_reports;
+  const RewriteProgress progress = [&](std::string_view name, std::uint32_t written, std::uint32_t total) {
+    EXPECT_EQ(total, name == kFileTagTableName ? 2500u : 1u);
+    if (name == kFileTagTableName) file_reports.push_back(written);
+    return !(name == c.stop_in && written == c.stop_at);
+  };
+  const std::string_view names[] = {kTagTableName, kFileTagTableName};
+  EXPECT_EQ(store_.SetPasswordOfTables(names, "pw", progress), c.statuses);
+  EXPECT_EQ(file_reports, c.file_reports);
+  EXPECT_FALSE(fs_.Exists("data/filetag.edb.new"));
+  EXPECT_FALSE(fs_.Exists("data/taglist.edb.new"));
+
+  ASSERT_TRUE(store_.Select(kFileTagTableName));
+  files.push_back(FileTagRow("after", "p", ""));
+  ASSERT_TRUE(store_.Add(files.back())) << "the table works on after the change";
+  const auto password_of = [&](std::size_t table) { return c.statuses[table] == Status::kOk ? "pw" : ""; };
+  EXPECT_EQ(store_.IsEncrypted(kTagPath), c.statuses[0] == Status::kOk);
+  EXPECT_EQ(store_.IsEncrypted(kFilePath), c.statuses[1] == Status::kOk);
+  EXPECT_EQ(ReopenedRows(kTagPath, password_of(0)), (std::vector<Row>{{-1, 0, std::string("t")}}));
+  EXPECT_EQ(ReopenedRows(kFilePath, password_of(1)), files);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PasswordStopTest,
+    ::testing::Values(
+        StopCase{"NeverStopped", "", 0, {Status::kOk, Status::kOk}, {0, 1024, 2048, 2500}},
+        StopCase{
+            "StoppedBeforeTheFirstTable", kTagTableName, 0, {Status::kCancelled, Status::kCancelled}, {}},
+        StopCase{"StoppedInTheMiddleOfTheSecondTable",
+                 kFileTagTableName,
+                 2048,
+                 {Status::kOk, Status::kCancelled},
+                 {0, 1024, 2048}},
+        StopCase{"StoppedWithAllRecordsWrittenBeforeTheFileIsReplaced",
+                 kFileTagTableName,
+                 2500,
+                 {Status::kOk, Status::kCancelled},
+                 {0, 1024, 2048, 2500}}),
+    [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 struct SchemaCase {
   const char* name;
