@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "fingerprint/direct_fingerprint.h"
 #include "fingerprint/fingerprint.h"
 
 namespace vellumark::fingerprint {
@@ -28,13 +29,11 @@ struct Job {
   bool failed = false;
 };
 
-// The tools of one worker: nothing in them is shared with another thread.
+// A worker takes whole files and reads each with plain reads on its own thread: a worker per core
+// is the parallelism, so a reader and a digest thread per worker would only add hand-offs.
 void Work(Job& job) noexcept {
   try {
-    FileAccessLayer head_tail_files(PlatformSystemCalls());
-    FileAccessLayer whole_file_files(PlatformSystemCalls());
-    ResidentThreads threads;
-    FingerprintTools tools{PlatformSystemCalls(), head_tail_files, whole_file_files, threads};
+    SystemCalls& calls = PlatformSystemCalls();
     for (;;) {
       std::size_t index = 0;
       {
@@ -42,7 +41,7 @@ void Work(Job& job) noexcept {
         if (job.stop || job.next == job.paths.size()) return;
         index = job.next++;
       }
-      std::string fingerprint = FileFingerprint(job.paths[index], tools);
+      std::string fingerprint = DirectFingerprint(job.paths[index], calls);
       {
         std::lock_guard guard(job.lock);
         job.results[index] = std::move(fingerprint);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -38,6 +39,8 @@ class SystemCalls {
   virtual SystemHandle OpenFile(std::string_view path, const OpenRequest& request) = 0;
   virtual void CloseFile(SystemHandle file) = 0;
   virtual std::optional<std::int64_t> FileSize(SystemHandle file) = 0;
+  // Reads up to `into.size()` bytes at `offset`; how many came (0 at the end), nothing on failure.
+  virtual std::optional<std::size_t> ReadAt(SystemHandle file, std::uint64_t offset, std::span<std::byte> into) = 0;
   // A mapping of the whole (non-empty) file; kNoHandle on failure.
   virtual SystemHandle CreateMapping(SystemHandle file, bool writable) = 0;
   virtual void CloseMapping(SystemHandle mapping) = 0;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "fingerprint/system_calls.h"
@@ -52,6 +53,14 @@ class PosixSystemCalls final : public SystemCalls {
     void* base =
         ::mmap(nullptr, length, protection, flags, static_cast<int>(mapping), static_cast<off_t>(offset));
     return base == MAP_FAILED ? nullptr : base;
+  }
+
+  std::optional<std::size_t> ReadAt(SystemHandle file, std::uint64_t offset, std::span<std::byte> into) override {
+    for (;;) {
+      const ssize_t got = ::pread(static_cast<int>(file), into.data(), into.size(), static_cast<off_t>(offset));
+      if (got >= 0) return static_cast<std::size_t>(got);
+      if (errno != EINTR) return std::nullopt;
+    }
   }
 
   bool UnmapView(void* base, std::size_t length) override { return ::munmap(base, length) == 0; }

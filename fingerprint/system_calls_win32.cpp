@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 
 #include "fingerprint/system_calls.h"
@@ -60,6 +61,18 @@ class Win32SystemCalls final : public SystemCalls {
     if (!GetFileSizeEx(AsHandle(file), &size)) return std::nullopt;
     return static_cast<std::int64_t>(size.QuadPart);
   }
+  std::optional<std::size_t> ReadAt(SystemHandle file, std::uint64_t offset, std::span<std::byte> into) override {
+    // The offset goes with the call, so the handle's own position is neither used nor needed.
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(into.size(), 1u << 30));
+    DWORD got = 0;
+    if (ReadFile(AsHandle(file), into.data(), want, &got, &at)) return got;
+    if (GetLastError() == ERROR_HANDLE_EOF) return 0;
+    return std::nullopt;
+  }
+
 
   SystemHandle CreateMapping(SystemHandle file, bool writable) override {
     HANDLE mapping =

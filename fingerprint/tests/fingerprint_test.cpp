@@ -1,5 +1,6 @@
 // File fingerprints: whole content below 100000 bytes, first and last 100 bytes from there on, the
-// empty text for a file that cannot be read, and independence from names and places.
+// empty text for a file that cannot be read, and independence from names and places; each case
+// read through views and the two-thread digest, and again with plain reads as the workers do.
 
 #include "fingerprint/fingerprint.h"
 
@@ -11,6 +12,7 @@
 
 #include "fingerprint/auto_reset_event.h"
 #include "fingerprint/digest.h"
+#include "fingerprint/direct_fingerprint.h"
 #include "fingerprint/tests/instrumented_calls.h"
 #include "fingerprint/tests/md5_oracle.h"
 #include "fingerprint/tests/test_files.h"
@@ -23,7 +25,9 @@
 namespace vellumark::fingerprint {
 namespace {
 
-class FingerprintTest : public ::testing::Test {
+enum class Reading { kViews, kPlainReads };
+
+class FingerprintTest : public ::testing::TestWithParam<Reading> {
  protected:
   void TearDown() override {
     for (const FileAccessLayer* layer : {&head_tail_files, &whole_file_files}) {
@@ -36,7 +40,13 @@ class FingerprintTest : public ::testing::Test {
     EXPECT_EQ(AutoResetEvent::LiveCount(), events_before_);
     EXPECT_EQ(SharedBlockLiveCount(), 0u);
   }
-  std::string Fingerprint(const std::string& path) { return FileFingerprint(path, tools); }
+  std::string Fingerprint(const std::string& path) {
+    return GetParam() == Reading::kViews ? FileFingerprint(path, tools) : DirectFingerprint(path, calls);
+  }
+  // The same with the program's own tools and calls.
+  std::string ProgramFingerprint(const std::string& path) {
+    return GetParam() == Reading::kViews ? FileFingerprint(path) : DirectFingerprint(path, PlatformSystemCalls());
+  }
   static std::string Oracle(const std::string& bytes) {
     return testing::OracleMd5Text(bytes).value_or("none");
   }
@@ -51,7 +61,7 @@ class FingerprintTest : public ::testing::Test {
   const std::size_t events_before_ = (ProgramFingerprintTools(), AutoResetEvent::LiveCount());
 };
 
-TEST_F(FingerprintTest, WholeContentBelowTheLimitHeadAndTailFromIt) {
+TEST_P(FingerprintTest, WholeContentBelowTheLimitHeadAndTailFromIt) {
   const std::size_t sizes[] = {0, 1, 199, 200, 99999, 100000, 100001, 204800, 204801, 1000000};
   for (std::size_t size : sizes) {
     SCOPED_TRACE("size " + std::to_string(size));
@@ -64,7 +74,7 @@ TEST_F(FingerprintTest, WholeContentBelowTheLimitHeadAndTailFromIt) {
   }
 }
 
-TEST_F(FingerprintTest, EmptyFileHasTheDigestOfNothingAndMissingFileTheEmptyText) {
+TEST_P(FingerprintTest, EmptyFileHasTheDigestOfNothingAndMissingFileTheEmptyText) {
   EXPECT_EQ(Fingerprint(folder.Write("empty", "")), TextDigest(""));
   EXPECT_EQ(TextDigest("").size(), 32u);
   EXPECT_EQ(Fingerprint(folder.PathOf("missing")), "");
@@ -75,7 +85,7 @@ TEST_F(FingerprintTest, EmptyFileHasTheDigestOfNothingAndMissingFileTheEmptyText
   EXPECT_EQ(Fingerprint(existing), TextDigest("content"));
 }
 
-TEST_F(FingerprintTest, SameContentSameFingerprintWhateverTheNameOrPlace) {
+TEST_P(FingerprintTest, SameContentSameFingerprintWhateverTheNameOrPlace) {
   for (std::size_t size : {std::size_t{5000}, std::size_t{300000}}) {
     SCOPED_TRACE("size " + std::to_string(size));
     const std::string content = testing::RandomBytes(size, 42);
@@ -88,7 +98,7 @@ TEST_F(FingerprintTest, SameContentSameFingerprintWhateverTheNameOrPlace) {
   }
 }
 
-TEST_F(FingerprintTest, LargeFilesAgreeWhenHeadAndTailAgree) {
+TEST_P(FingerprintTest, LargeFilesAgreeWhenHeadAndTailAgree) {
   const std::string head = testing::RandomBytes(100, 1);
   const std::string tail = testing::RandomBytes(100, 2);
   const std::string reference =
@@ -114,41 +124,42 @@ TEST_F(FingerprintTest, LargeFilesAgreeWhenHeadAndTailAgree) {
 
 // A file whose size is known but whose bytes cannot be read has no fingerprint, whichever path it
 // takes; in particular never the digest of nothing, which is the empty file's fingerprint.
-TEST_F(FingerprintTest, FileThatCannotBeReadHasTheEmptyText) {
+TEST_P(FingerprintTest, FileThatCannotBeReadHasTheEmptyText) {
   struct Case {
     const char* name;
     std::size_t size;
     bool refuse_open;
-    std::int64_t maps_before_failure;
+    std::int64_t succeeding_reads;  // views mapped or plain reads made before one fails
   };
   const Case cases[] = {
       {"small, open refused", 5000, true, INT64_MAX}, {"large, open refused", 300000, true, INT64_MAX},
-      {"small, view fails", 5000, false, 0},          {"large, head read fails", 300000, false, 0},
+      {"small, read fails", 5000, false, 0},          {"large, head read fails", 300000, false, 0},
       {"large, tail read fails", 300000, false, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = folder.Write(c.name, testing::RandomBytes(c.size, 14));
     calls.refuse_opens = c.refuse_open;
-    calls.maps_before_failure = c.maps_before_failure;
+    calls.maps_before_failure = c.succeeding_reads;
+    calls.reads_before_failure = c.succeeding_reads;
     EXPECT_EQ(Fingerprint(path), "");
     calls.refuse_opens = false;
     calls.maps_before_failure = INT64_MAX;
+    calls.reads_before_failure = INT64_MAX;
     EXPECT_EQ(Fingerprint(path).size(), 32u);
   }
 }
 
-TEST_F(FingerprintTest, ProgramToolsGiveTheSameFingerprints) {
+TEST_P(FingerprintTest, ProgramToolsGiveTheSameFingerprints) {
   const std::string small = testing::RandomBytes(777, 8);
   const std::string large = testing::RandomBytes(150000, 9);
-  EXPECT_EQ(FileFingerprint(folder.Write("small", small)), Oracle(small));
-  EXPECT_EQ(FileFingerprint(folder.Write("large", large)),
-            Oracle(large.substr(0, 100) + large.substr(149900)));
-  EXPECT_EQ(FileFingerprint(folder.PathOf("missing")), "");
+  EXPECT_EQ(ProgramFingerprint(folder.Write("small", small)), Oracle(small));
+  EXPECT_EQ(ProgramFingerprint(folder.Write("large", large)), Oracle(large.substr(0, 100) + large.substr(149900)));
+  EXPECT_EQ(ProgramFingerprint(folder.PathOf("missing")), "");
 }
 
 #ifdef _WIN32
-TEST_F(FingerprintTest, FileLockedByAnotherHandleHasTheEmptyText) {
+TEST_P(FingerprintTest, FileLockedByAnotherHandleHasTheEmptyText) {
   for (std::size_t size : {std::size_t{5000}, std::size_t{300000}}) {
     SCOPED_TRACE("size " + std::to_string(size));
     const std::string content = testing::RandomBytes(size, 10);
@@ -164,7 +175,7 @@ TEST_F(FingerprintTest, FileLockedByAnotherHandleHasTheEmptyText) {
 
 // Narrow paths are code page 936: a Chinese name written through the wide API is found by its 936
 // bytes, which only a conversion from 936 (not from the ANSI code page) gets right.
-TEST_F(FingerprintTest, ChineseNameIsFoundByItsCodePage936Bytes) {
+TEST_P(FingerprintTest, ChineseNameIsFoundByItsCodePage936Bytes) {
   const std::string content = testing::RandomBytes(3000, 13);
   const std::filesystem::path wide =
       std::filesystem::path(folder.PathOf("x")).parent_path() / L"\u62a5\u544a.txt";
@@ -176,6 +187,8 @@ TEST_F(FingerprintTest, ChineseNameIsFoundByItsCodePage936Bytes) {
   EXPECT_EQ(Fingerprint(narrow), Oracle(content));
 }
 #endif
+
+INSTANTIATE_TEST_SUITE_P(Readings, FingerprintTest, ::testing::Values(Reading::kViews, Reading::kPlainReads));
 
 }  // namespace
 }  // namespace vellumark::fingerprint

@@ -25,6 +25,10 @@ class InstrumentedCalls final : public SystemCalls {
     real_.CloseFile(file);
   }
   std::optional<std::int64_t> FileSize(SystemHandle file) override { return real_.FileSize(file); }
+  std::optional<std::size_t> ReadAt(SystemHandle file, std::uint64_t offset, std::span<std::byte> into) override {
+    if (reads_before_failure.fetch_sub(1) == 0) return std::nullopt;
+    return real_.ReadAt(file, offset, into);
+  }
   SystemHandle CreateMapping(SystemHandle file, bool writable) override {
     const SystemHandle mapping = real_.CreateMapping(file, writable);
     if (mapping != kNoHandle) ++live_mappings;
@@ -62,6 +66,8 @@ class InstrumentedCalls final : public SystemCalls {
   std::atomic<bool> refuse_opens{false};
   // MapView fails once this many calls have succeeded; far away by default.
   std::atomic<std::int64_t> maps_before_failure{INT64_MAX};
+  // ReadAt fails once this many calls have succeeded; far away by default.
+  std::atomic<std::int64_t> reads_before_failure{INT64_MAX};
   // Up to this many microseconds of sleep before each map and unmap.
   std::atomic<int> max_delay_us{0};
 

@@ -1,0 +1,57 @@
+#include "fingerprint/direct_fingerprint.h"
+
+#include <array>
+#include <cstddef>
+
+#include "fingerprint/digest.h"
+#include "fingerprint/fingerprint.h"
+
+namespace vellumark::fingerprint {
+namespace {
+
+// Reads up to `into.size()` bytes from `offset`, across short reads; nothing on failure.
+std::optional<std::size_t> ReadFully(SystemCalls& calls, SystemHandle file, std::uint64_t offset,
+                                     std::span<std::byte> into) {
+  std::size_t done = 0;
+  while (done < into.size()) {
+    const std::optional<std::size_t> got = calls.ReadAt(file, offset + done, into.subspan(done));
+    if (!got) return std::nullopt;
+    if (*got == 0) break;
+    done += *got;
+  }
+  return done;
+}
+
+}  // namespace
+
+std::string DirectFingerprint(std::string_view path, SystemCalls& calls) {
+  const UniqueFile file(&calls, calls.OpenFile(path, OpenRequest{FileAccess::kRead, FileCreation::kExistingOnly,
+                                                                  FileSharing::kReadWrite, kSequentialScanFlag}));
+  if (!file) return {};
+  // A size the system cannot tell counts as 0, so the file is read whole, as FileFingerprint does.
+  const std::int64_t size = calls.FileSize(file.Get()).value_or(0);
+  if (size < kWholeFileLimit) {
+    std::array<std::byte, 16384> buffer;
+    Digest digest;
+    std::uint64_t offset = 0;
+    for (;;) {
+      const std::optional<std::size_t> got = calls.ReadAt(file.Get(), offset, buffer);
+      if (!got) return {};
+      if (*got == 0) break;
+      digest.AddMemory(buffer.data(), *got);
+      offset += *got;
+    }
+    digest.Finish();
+    return digest.Text();
+  }
+  // A failed read gives the empty text, never the digest of part of the head and tail.
+  std::array<std::byte, 2 * kHeadTailBytes> head_and_tail;
+  const auto head = ReadFully(calls, file.Get(), 0, std::span(head_and_tail).first(kHeadTailBytes));
+  if (!head) return {};
+  const auto tail = ReadFully(calls, file.Get(), static_cast<std::uint64_t>(size - kHeadTailBytes),
+                              std::span(head_and_tail).subspan(*head, kHeadTailBytes));
+  if (!tail) return {};
+  return BytesDigest(std::string_view(reinterpret_cast<const char*>(head_and_tail.data()), *head + *tail));
+}
+
+}  // namespace vellumark::fingerprint
