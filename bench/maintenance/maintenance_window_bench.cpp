@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "common/stopwatch.h"
+#include "common/window_bench.h"
 #include "store/crypto/crypto.h"
 #include "store/record_store.h"
 #include "store/schemas.h"
@@ -31,59 +32,17 @@
 namespace {
 
 using namespace vellumark;
-using Clock = std::chrono::steady_clock;
+using Clock = bench::AnsweringDialogs::Clock;
 
 constexpr char kPassword[] = "Vellumark bench 密码";
 
-// Answers OK to every question and the password to the input box, and notes when each box was entered
-// and left.
-class TimedDialogs final : public app::Dialogs {
- public:
-  app::Answer Message(std::string_view text, app::MessageKind) override {
-    entered.push_back(Clock::now());
-    texts.emplace_back(text);
-    left.push_back(Clock::now());
-    return app::Answer::kOk;
-  }
-  std::optional<std::string> Input(std::string_view prompt, std::string_view) override {
-    entered.push_back(Clock::now());
-    texts.emplace_back(prompt);
-    left.push_back(Clock::now());
-    return std::string(kPassword);
-  }
-  std::optional<std::string> PickFolder(std::string_view) override { return std::nullopt; }
-  void ShellOpen(std::string_view) override {}
-  void ShellOpenFolder(std::string_view) override {}
-  UINT PopupMenu(HWND, HMENU, POINT) override { return 0; }
-  void Clear() {
-    entered.clear();
-    left.clear();
-    texts.clear();
-  }
-  std::vector<Clock::time_point> entered, left;
-  std::vector<std::string> texts;
-};
-
-double Between(Clock::time_point from, Clock::time_point to) {
-  return std::chrono::duration<double>(to - from).count();
-}
-
-[[noreturn]] void Fail(const char* what) {
-  std::fprintf(stderr, "maintenance_window_bench: %s\n", what);
-  std::exit(1);
-}
-
-void Pump() {
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-}
 
 // A program directory with a small tag table and `records` file-tag records, both plain.
 void MakeTables(const std::string& dir, std::uint32_t records) {
   store::RecordStore maker;
   if (maker.CreateTable(dir + store::kTagTableFile, store::TagTableFields()) != store::Status::kOk ||
       maker.CreateTable(dir + store::kFileTagTableFile, store::FileTagTableFields()) != store::Status::kOk) {
-    Fail("cannot create the tables");
+    bench::Fail("cannot create the tables");
   }
   maker.OpenTable(dir + store::kTagTableFile);
   for (int i = 0; i < 100; ++i) maker.Add({-1, i, "标签" + std::to_string(i)});
@@ -91,9 +50,9 @@ void MakeTables(const std::string& dir, std::uint32_t records) {
   store::RecordStore::Batch batch(maker);
   for (std::uint32_t i = 0; i < records; ++i) {
     const bench::FileTagRecord record = bench::MakeFileTagRecord(i);
-    if (!maker.Add({record.hash, record.path, record.tags})) Fail("add failed");
+    if (!maker.Add({record.hash, record.path, record.tags})) bench::Fail("add failed");
   }
-  if (batch.Commit() != store::Status::kOk) Fail("commit failed");
+  if (batch.Commit() != store::Status::kOk) bench::Fail("commit failed");
 }
 
 // Processor time of this process so far, user and kernel: on a machine shared with other work it shows
@@ -109,7 +68,7 @@ double CpuSeconds() {
 
 void Click(HWND control) {
   SendMessageW(control, BM_CLICK, 0, 0);
-  Pump();
+  bench::PumpMessages();
 }
 
 }  // namespace
@@ -118,16 +77,8 @@ int main(int argc, char** argv) {
   const std::uint32_t records =
       argc > 1 ? static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10)) : 1000000;
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-  INITCOMMONCONTROLSEX init{sizeof init, ICC_WIN95_CLASSES | ICC_BAR_CLASSES | ICC_TAB_CLASSES |
-                                             ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES |
-                                             ICC_STANDARD_CLASSES};
-  InitCommonControlsEx(&init);
-
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
-  const std::filesystem::path dir =
-      std::filesystem::path(temp) / (L"vm_maintenance_bench_" + std::to_wstring(GetCurrentProcessId()));
-  std::filesystem::remove_all(dir);
+  bench::InitWindowControls();
+  const std::filesystem::path dir = bench::FreshTempFolder(L"vm_maintenance_bench");
   std::filesystem::create_directories(dir / "data");
   const std::string dir936 = app::To936(dir.wstring()).value();
   bench::Stopwatch setup;
@@ -140,16 +91,17 @@ int main(int argc, char** argv) {
     const std::uint8_t salt[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     std::uint8_t key[32];
     bench::Stopwatch derive;
-    if (!crypto::Pbkdf2HmacSha256(kPassword, salt, defaults.kdf_iterations, key)) Fail("derivation failed");
+    if (!crypto::Pbkdf2HmacSha256(kPassword, salt, defaults.kdf_iterations, key)) bench::Fail("derivation failed");
     std::printf("one key derivation alone (%u iterations): %.3f s\n", defaults.kdf_iterations,
                 derive.Seconds());
   }
 
-  TimedDialogs dialogs;
+  bench::AnsweringDialogs dialogs;
+  dialogs.input_answer = kPassword;
   store::RecordStore store;  // the program's own options: the full iteration count
   {
     app::Program program(app::ProgramEnvironment{dir936, &dialogs, &store, nullptr, false});
-    if (!program.Start()) Fail("no window");
+    if (!program.Start()) bench::Fail("no window");
     app::MainWindow& window = program.window();
     HWND export_files = window.control(app::Control::按钮_导出文件库);
     HWND box = window.control(app::Control::选择框_加密);
@@ -161,11 +113,11 @@ int main(int argc, char** argv) {
       Click(export_files);
       const double cpu_used = CpuSeconds() - cpu;
       if (dialogs.texts.size() != 1 || dialogs.texts[0] != "数据库已写出，请查看相应TXT文件。")
-        Fail("export failed");
+        bench::Fail("export failed");
       const auto bytes = std::filesystem::file_size(dir / "data" / "filetag.txt");
       std::printf(
           "export %u records, run %d: %.3f s from click to message (processor %.3f s), %.1f MB written\n",
-          records, run + 1, Between(clicked, dialogs.entered[0]), cpu_used, bytes / 1e6);
+          records, run + 1, bench::Between(clicked, dialogs.entered[0]), cpu_used, bytes / 1e6);
     }
     for (int run = 0; run < runs; ++run) {
       dialogs.Clear();
@@ -174,13 +126,13 @@ int main(int argc, char** argv) {
       const double cpu_used = CpuSeconds() - cpu;
       if (dialogs.texts.size() != 3 ||
           dialogs.texts[2] != "数据库加密成功！关闭软件后再次打开需要输入密码。") {
-        Fail("encryption failed");
+        bench::Fail("encryption failed");
       }
-      const double encrypt = Between(dialogs.left[1], dialogs.entered[2]);
+      const double encrypt = bench::Between(dialogs.left[1], dialogs.entered[2]);
       dialogs.Clear();
       Click(box);  // confirmation, result
-      if (dialogs.texts.size() != 2 || dialogs.texts[1] != "数据库取消加密成功！") Fail("removal failed");
-      const double remove = Between(dialogs.left[0], dialogs.entered[1]);
+      if (dialogs.texts.size() != 2 || dialogs.texts[1] != "数据库取消加密成功！") bench::Fail("removal failed");
+      const double remove = bench::Between(dialogs.left[0], dialogs.entered[1]);
       std::printf(
           "encrypt both tables (%u + 100 records), run %d: %.3f s from password to message "
           "(processor %.3f s; goal: at most 3 s); removing it again %.3f s\n",

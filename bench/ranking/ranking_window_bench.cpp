@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/stopwatch.h"
+#include "common/window_bench.h"
 #include "ranking/ranking_data.h"
 #include "search/ranking.h"
 #include "store/record_store.h"
@@ -28,21 +29,6 @@ namespace {
 
 using namespace vellumark;
 using Clock = std::chrono::steady_clock;
-
-// Answers OK and counts what it was asked; a ranking asks nothing.
-class CountingDialogs final : public app::Dialogs {
- public:
-  app::Answer Message(std::string_view, app::MessageKind) override {
-    ++asked;
-    return app::Answer::kOk;
-  }
-  std::optional<std::string> Input(std::string_view, std::string_view) override { return std::nullopt; }
-  std::optional<std::string> PickFolder(std::string_view) override { return std::nullopt; }
-  void ShellOpen(std::string_view) override {}
-  void ShellOpenFolder(std::string_view) override {}
-  UINT PopupMenu(HWND, HMENU, POINT) override { return 0; }
-  int asked = 0;
-};
 
 // The system's event loop, noting when each turn began and ended.
 class TimedEventLoop final : public app::EventLoop {
@@ -62,17 +48,7 @@ class TimedEventLoop final : public app::EventLoop {
   app::SystemEventLoop system_;
 };
 
-[[noreturn]] void Fail(const char* what) {
-  std::fprintf(stderr, "ranking_window_bench: %s\n", what);
-  std::exit(1);
-}
-
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-void Pump() {
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-}
 
 void ClickTab(HWND tabs, int page) {
   RECT tab{};
@@ -89,48 +65,40 @@ int main(int argc, char** argv) {
   const int records = argc > 2 ? std::atoi(argv[2]) : 1000000;
   const int runs = argc > 3 ? std::atoi(argv[3]) : 3;
   const bool verbose = argc > 4;
-  INITCOMMONCONTROLSEX init{sizeof init, ICC_WIN95_CLASSES | ICC_BAR_CLASSES | ICC_TAB_CLASSES |
-                                             ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES |
-                                             ICC_STANDARD_CLASSES};
-  InitCommonControlsEx(&init);
-
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
-  const std::filesystem::path dir =
-      std::filesystem::path(temp) / (L"vm_ranking_bench_" + std::to_wstring(GetCurrentProcessId()));
-  std::filesystem::remove_all(dir);
+  bench::InitWindowControls();
+  const std::filesystem::path dir = bench::FreshTempFolder(L"vm_ranking_bench");
   std::filesystem::create_directories(dir / "data");
   const std::string dir936 = app::To936(dir.wstring()).value();
   bench::Stopwatch setup;
   const bench::RankingTables tables = bench::MakeRankingTables(tags, records);
   {
     store::RecordStore maker(store::StoreOptions{nullptr, 1000});
-    if (!bench::WriteRankingTables(maker, dir936 + "\\data", tables)) Fail("cannot write the tables");
+    if (!bench::WriteRankingTables(maker, dir936 + "\\data", tables)) bench::Fail("cannot write the tables");
   }
   std::printf("set-up: %d tags, %d records in %.1f s\n", tags, records, setup.Seconds());
 
-  CountingDialogs dialogs;
+  bench::AnsweringDialogs dialogs;
   TimedEventLoop loop;
   store::RecordStore store;
   app::ProgramEnvironment environment{dir936, &dialogs, &store, nullptr, false};
   environment.event_loop = &loop;
   app::Program program(environment);
-  if (!program.Start()) Fail("no window");
+  if (!program.Start()) bench::Fail("no window");
   HWND tabs = program.window().control(app::Control::选择夹_标签管理器);
-  Pump();
+  bench::PumpMessages();
 
   search::RankingTexts texts;
   for (int run = 0; run < runs; ++run) {
     ClickTab(tabs, 0);
-    Pump();
+    bench::PumpMessages();
     loop.turns.clear();
     const Clock::time_point clicked = Clock::now();
     ClickTab(tabs, 1);
     const Clock::time_point shown = Clock::now();
-    Pump();
-    if (dialogs.asked != 0) Fail("the ranking asked something");
+    bench::PumpMessages();
+    if (!dialogs.texts.empty()) bench::Fail("the ranking asked something");
     const app::RankingList& list = program.ranking().list();
-    if (list.Count() != tags) Fail("the list does not show every tag");
+    if (list.Count() != tags) bench::Fail("the list does not show every tag");
     // The longest stretch of work between two turns, from the click to the list shown; the time the
     // turns themselves take is the window's, not the ranking's.
     Clock::duration longest{};
@@ -171,7 +139,7 @@ int main(int argc, char** argv) {
     std::vector<search::RankingRow> rows = search::CountTags(texts);
     search::RankOrder(rows);
     const double core = watch.Seconds();
-    if (rows != shown_rows) Fail("the window showed another ranking than the core computes");
+    if (rows != shown_rows) bench::Fail("the window showed another ranking than the core computes");
     std::printf("apart, run %d: reading the texts %.3f s, counting and ordering %.3f s\n", run + 1, read,
                 core);
   }

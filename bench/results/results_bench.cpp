@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "common/stopwatch.h"
+#include "common/window_bench.h"
 #include "store/record_store.h"
 #include "store/schemas.h"
 #include "tree/counting_file_system.h"
@@ -93,14 +94,6 @@ class TimedFiles final : public search::FileOperations {
   std::vector<Span> spans_;
 };
 
-void Pump() {
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-}
-
 std::uint64_t FileBytes(const std::filesystem::path& path) {
   std::error_code error;
   const auto size = std::filesystem::file_size(path, error);
@@ -115,26 +108,14 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-void Fail(const char* what) {
-  std::fprintf(stderr, "%s\n", what);
-  std::exit(1);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const int records = argc > 1 ? std::atoi(argv[1]) : 1000000;
   const int ticked = argc > 2 ? std::atoi(argv[2]) : 1000;
   const int runs = argc > 3 ? std::atoi(argv[3]) : 3;
-  INITCOMMONCONTROLSEX init{sizeof init, ICC_WIN95_CLASSES | ICC_BAR_CLASSES | ICC_TAB_CLASSES |
-                                             ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES |
-                                             ICC_STANDARD_CLASSES};
-  InitCommonControlsEx(&init);
-
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
-  const std::filesystem::path dir =
-      std::filesystem::path(temp) / (L"vm_results_bench_" + std::to_wstring(GetCurrentProcessId()));
+  bench::InitWindowControls();
+  const std::filesystem::path dir = bench::FreshTempFolder(L"vm_results_bench");
   const std::filesystem::path folders[2] = {dir / L"甲", dir / L"乙"};
   const std::filesystem::path bare[2] = {dir / L"bare_a", dir / L"bare_b"};
   for (const auto& folder : {dir / "data", folders[0], folders[1], bare[0], bare[1]}) {
@@ -151,7 +132,7 @@ int main(int argc, char** argv) {
     for (const std::filesystem::path& folder : {folders[0], bare[0]}) {
       HANDLE file =
           CreateFileW((folder / name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-      if (file == INVALID_HANDLE_VALUE) Fail("cannot create the files to move");
+      if (file == INVALID_HANDLE_VALUE) bench::Fail("cannot create the files to move");
       DWORD written = 0;
       WriteFile(file, "content", 7, &written, nullptr);
       CloseHandle(file);
@@ -162,7 +143,7 @@ int main(int argc, char** argv) {
     store::RecordStore maker;
     if (maker.CreateTable(table, store::FileTagTableFields()) != store::Status::kOk ||
         maker.OpenTable(table) != store::Status::kOk) {
-      Fail("cannot create the file-tag table");
+      bench::Fail("cannot create the file-tag table");
     }
     Stopwatch built;
     store::RecordStore::Batch batch(maker);
@@ -170,9 +151,9 @@ int main(int argc, char** argv) {
     for (int i = 0; i < records; ++i) {
       std::snprintf(hash, sizeof hash, "%032x", static_cast<unsigned>(i) * 2654435761u);
       const std::string path = i < ticked ? files[static_cast<std::size_t>(i)] : SyntheticPath(i);
-      if (!maker.Add({std::string(hash), path, std::string("工作+报告+")})) Fail("cannot add a record");
+      if (!maker.Add({std::string(hash), path, std::string("工作+报告+")})) bench::Fail("cannot add a record");
     }
-    if (batch.Commit() != store::Status::kOk) Fail("cannot write the file-tag table");
+    if (batch.Commit() != store::Status::kOk) bench::Fail("cannot write the file-tag table");
     std::printf("built a %d-record file-tag table of %.1f MB in %.2f s\n", records,
                 static_cast<double>(FileBytes(table_file)) / 1e6, built.Seconds());
   }
@@ -185,9 +166,9 @@ int main(int argc, char** argv) {
   TimedFiles timed_files;
   Stopwatch started;
   app::Program program(app::ProgramEnvironment{dir936, &dialogs, &store, nullptr, false, &timed_files});
-  if (!program.Start()) Fail("cannot start the window");
+  if (!program.Start()) bench::Fail("cannot start the window");
   ShowWindow(program.window().window(), SW_SHOW);
-  Pump();
+  bench::PumpMessages();
   std::printf("window started over the table in %.2f s\n", started.Seconds());
   HWND window = program.window().window();
   app::ResultList& list = program.results().list();
@@ -217,7 +198,7 @@ int main(int argc, char** argv) {
     list.Append(std::move(listed));
     for (const int index : ticks) list.SetTicked(index, true);
     UpdateWindow(list_window);
-    Pump();
+    bench::PumpMessages();
     store.Select(store::kFileTagTableName);
     const int count_before = store.RecordCount();
     const std::uint64_t bytes_before = FileBytes(table_file);
@@ -225,13 +206,13 @@ int main(int argc, char** argv) {
     dialogs.script().Queue(app::Answer::kOk);
     SendMessageW(window, WM_COMMAND, MAKEWPARAM(app::kDeleteTicked, 0), 0);
     UpdateWindow(list_window);
-    Pump();
+    bench::PumpMessages();
     const double delete_seconds = dialogs.confirmed().Seconds();
     store.Select(store::kFileTagTableName);
     const std::uint64_t growth = FileBytes(table_file) - bytes_before;
     if (store.RecordCount() != count_before - static_cast<int>(ticks.size()) ||
         list.Count() != listed_count - static_cast<int>(ticks.size())) {
-      Fail("the delete did not remove what was ticked");
+      bench::Fail("the delete did not remove what was ticked");
     }
     delete_times.push_back(delete_seconds);
     growth_ratios.push_back(static_cast<double>(growth) / static_cast<double>(deleted_bytes));
@@ -250,7 +231,7 @@ int main(int argc, char** argv) {
     list.Append(sources);
     for (int i = 0; i < list.Count(); ++i) list.SetTicked(i, true);
     UpdateWindow(list_window);
-    Pump();
+    bench::PumpMessages();
     counting.Reset();
     dialogs.script().ClearAsked();
     dialogs.script().Queue(app::To936(to.wstring()).value());
@@ -258,9 +239,9 @@ int main(int argc, char** argv) {
     SendMessageW(window, WM_COMMAND, MAKEWPARAM(app::kMoveTickedTo, 0), 0);
     const double total = timed_files.Now();
     UpdateWindow(list_window);
-    Pump();
+    bench::PumpMessages();
     const auto& asked = dialogs.script().asked();
-    if (asked.empty() || asked.back().text != "移动完毕！") Fail("the move did not finish");
+    if (asked.empty() || asked.back().text != "移动完毕！") bench::Fail("the move did not finish");
     double system = 0, record = 0, first = 0;
     std::vector<double> gaps;
     const auto& spans = timed_files.spans();
@@ -293,7 +274,7 @@ int main(int argc, char** argv) {
     Stopwatch bare_time;
     for (int i = 0; i < ticked; ++i) {
       const std::wstring name = L"文件" + std::to_wstring(i) + L".txt";
-      if (!MoveFileW((from / name).c_str(), (to / name).c_str())) Fail("a bare move failed");
+      if (!MoveFileW((from / name).c_str(), (to / name).c_str())) bench::Fail("a bare move failed");
     }
     bare_times.push_back(bare_time.Seconds());
   }
@@ -305,7 +286,7 @@ int main(int argc, char** argv) {
     if (!store.GoFirst() ||
         !store.FindEqual(store::kPathField, store::Value(SyntheticPath(records - 1 - i))) ||
         !store.DeleteCurrent() || !store.Purge()) {
-      Fail("a path-by-path delete failed");
+      bench::Fail("a path-by-path delete failed");
     }
   }
   const double per_path = one_by_one.Seconds() / sample;
@@ -334,7 +315,7 @@ int main(int argc, char** argv) {
               Median(bare_times), move_median / Median(bare_times));
 
   SendMessageW(window, WM_CLOSE, 0, 0);  // closes the tables
-  Pump();
+  bench::PumpMessages();
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
   return 0;

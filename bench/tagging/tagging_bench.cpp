@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "common/stopwatch.h"
+#include "common/window_bench.h"
 #include "fingerprint/fingerprint.h"
 #include "fingerprint/parallel_fingerprints.h"
 #include "store/file_tag_records.h"
@@ -31,43 +32,15 @@
 #include "store/schemas.h"
 #include "store/tag_tree_table.h"
 #include "win/program.h"
-#include "win/scripted_dialogs.h"
 #include "win/text_codec.h"
 
 namespace {
 
 using namespace vellumark;
-using Clock = std::chrono::steady_clock;
+using Clock = bench::AnsweringDialogs::Clock;
 
 constexpr char kMarkedTag[] = "重点";     // carried by every tenth record
 constexpr int kVocabulary = 2000;
-
-// Answers OK to everything and notes when each message box was entered and left.
-class TimedDialogs final : public app::Dialogs {
- public:
-  app::Answer Message(std::string_view text, app::MessageKind) override {
-    entered.push_back(Clock::now());
-    texts.emplace_back(text);
-    left.push_back(Clock::now());
-    return app::Answer::kOk;
-  }
-  std::optional<std::string> Input(std::string_view, std::string_view) override { return std::nullopt; }
-  std::optional<std::string> PickFolder(std::string_view) override { return std::nullopt; }
-  void ShellOpen(std::string_view) override {}
-  void ShellOpenFolder(std::string_view) override {}
-  UINT PopupMenu(HWND, HMENU, POINT) override { return 0; }
-  void Clear() {
-    entered.clear();
-    left.clear();
-    texts.clear();
-  }
-  std::vector<Clock::time_point> entered, left;
-  std::vector<std::string> texts;
-};
-
-double Between(Clock::time_point from, Clock::time_point to) {
-  return std::chrono::duration<double>(to - from).count();
-}
 
 // Two-character tags from common characters: 2,000 different ones.
 std::vector<std::string> Vocabulary() {
@@ -87,16 +60,6 @@ std::vector<std::string> Vocabulary() {
   return tags;
 }
 
-void Fail(const char* what) {
-  std::fprintf(stderr, "tagging_bench: %s\n", what);
-  std::exit(1);
-}
-
-void Pump() {
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-}
-
 // A program directory whose `filetag` holds `records` records of 1 to 8 tags, and a tag table.
 void MakeTables(const std::filesystem::path& dir, int records) {
   const std::string data = app::To936(dir.wstring()).value();
@@ -104,7 +67,7 @@ void MakeTables(const std::filesystem::path& dir, int records) {
   store::RecordStore maker(store::StoreOptions{nullptr, 1000});
   if (maker.CreateTable(data + store::kTagTableFile, store::TagTableFields()) != store::Status::kOk ||
       maker.CreateTable(data + store::kFileTagTableFile, store::FileTagTableFields()) != store::Status::kOk) {
-    Fail("cannot create the tables");
+    bench::Fail("cannot create the tables");
   }
   maker.OpenTable(data + store::kTagTableFile);
   store::MemoryTagTree tree;
@@ -124,9 +87,9 @@ void MakeTables(const std::filesystem::path& dir, int records) {
     char hash[33];
     std::snprintf(hash, sizeof hash, "%08x%08x%08x%08x", static_cast<unsigned>(i), static_cast<unsigned>(rng()),
                   static_cast<unsigned>(rng()), static_cast<unsigned>(rng()));
-    if (!maker.Add({std::string(hash), "D:\\资料\\文件" + std::to_string(i) + ".doc", text})) Fail("add failed");
+    if (!maker.Add({std::string(hash), "D:\\资料\\文件" + std::to_string(i) + ".doc", text})) bench::Fail("add failed");
   }
-  if (batch.Commit() != store::Status::kOk) Fail("commit failed");
+  if (batch.Commit() != store::Status::kOk) bench::Fail("commit failed");
 }
 
 // `count` files of 1 to 99,999 bytes, different contents.
@@ -140,7 +103,7 @@ std::vector<std::filesystem::path> MakeFiles(const std::filesystem::path& folder
     for (char& b : bytes) b = static_cast<char>(rng());
     files.push_back(folder / (L"文件" + std::to_wstring(i) + L".bin"));
     FILE* out = _wfopen(files.back().c_str(), L"wb");
-    if (!out) Fail("cannot write a file");
+    if (!out) bench::Fail("cannot write a file");
     std::fwrite(bytes.data(), 1, bytes.size(), out);
     std::fclose(out);
   }
@@ -149,21 +112,21 @@ std::vector<std::filesystem::path> MakeFiles(const std::filesystem::path& folder
 
 // Opens the folder of files to tag and ticks the two tags they get.
 void GetReadyToTag(app::Program& program, const std::filesystem::path& dir) {
-  if (!program.window().OpenFolder((dir / L"待标记").wstring())) Fail("cannot open the folder");
+  if (!program.window().OpenFolder((dir / L"待标记").wstring())) bench::Fail("cannot open the folder");
   program.tag_tree().view().SetChecked(0, true);
   program.tag_tree().view().SetChecked(1, true);
 }
 
 // Selects every file of the folder and clicks the tagging button; the seconds from the confirmation
 // to the final message.
-double TagAllFiles(app::Program& program, TimedDialogs& dialogs) {
+double TagAllFiles(app::Program& program, bench::AnsweringDialogs& dialogs) {
   HWND list = program.window().control(app::Control::文件框);
   SendMessageW(list, LB_SELITEMRANGEEX, 0, static_cast<LPARAM>(SendMessageW(list, LB_GETCOUNT, 0, 0) - 1));
   dialogs.Clear();
   SendMessageW(program.window().control(app::Control::按钮_添加文件标签), BM_CLICK, 0, 0);
-  Pump();
-  if (dialogs.texts.size() != 2) Fail("the assignment asked something unexpected");
-  return Between(dialogs.left[0], dialogs.entered[1]);
+  bench::PumpMessages();
+  if (dialogs.texts.size() != 2) bench::Fail("the assignment asked something unexpected");
+  return bench::Between(dialogs.left[0], dialogs.entered[1]);
 }
 
 double Median(std::vector<double> values) {
@@ -177,20 +140,14 @@ int main(int argc, char** argv) {
   const int records = argc > 1 ? std::atoi(argv[1]) : 1000000;
   const int file_count = argc > 2 ? std::atoi(argv[2]) : 1000;
   const int runs = argc > 3 ? std::atoi(argv[3]) : 3;
-  INITCOMMONCONTROLSEX init{sizeof init, ICC_WIN95_CLASSES | ICC_BAR_CLASSES | ICC_TAB_CLASSES |
-                                             ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
-  InitCommonControlsEx(&init);
-
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
-  const std::filesystem::path dir = std::filesystem::path(temp) / (L"vm_tagging_bench_" + std::to_wstring(GetCurrentProcessId()));
-  std::filesystem::remove_all(dir);
+  bench::InitWindowControls();
+  const std::filesystem::path dir = bench::FreshTempFolder(L"vm_tagging_bench");
   bench::Stopwatch setup;
   MakeTables(dir, records);
   const std::vector<std::filesystem::path> files = MakeFiles(dir / L"待标记", file_count);
   std::printf("set-up: %d records, %d files in %.1f s\n", records, file_count, setup.Seconds());
 
-  TimedDialogs dialogs;
+  bench::AnsweringDialogs dialogs;
   store::RecordStore store;
   const unsigned cores = fingerprint::CoreCount();
   const auto environment = [&](unsigned workers) {
@@ -199,7 +156,7 @@ int main(int argc, char** argv) {
     return environment;
   };
   auto program = std::make_unique<app::Program>(environment(cores));
-  if (!program->Start()) Fail("no window");
+  if (!program->Start()) bench::Fail("no window");
   HWND search = program->window().control(app::Control::按钮_搜索);
   GetReadyToTag(*program, dir);
 
@@ -212,12 +169,12 @@ int main(int argc, char** argv) {
     for (const auto& file : files) {
       std::string path = app::To936(file.wstring()).value();
       std::string key = fingerprint::FileFingerprint(path);
-      if (key.empty()) Fail("unreadable file");
+      if (key.empty()) bench::Fail("unreadable file");
       targets.push_back({std::move(key), std::move(path)});
     }
     fingerprints.push_back(alone.Seconds());
     alone.Restart();
-    if (store::AssignTags(store, targets, "工作+报告+") != store::Status::kOk) Fail("assignment failed");
+    if (store::AssignTags(store, targets, "工作+报告+") != store::Status::kOk) bench::Fail("assignment failed");
     records_alone.push_back(alone.Seconds());
   }
   for (int run = 0; run < runs; ++run) {
@@ -233,19 +190,19 @@ int main(int argc, char** argv) {
     dialogs.Clear();
     const Clock::time_point clicked = Clock::now();
     SendMessageW(search, BM_CLICK, 0, 0);
-    Pump();
-    if (dialogs.texts.size() != 1) Fail("the search asked something unexpected");
+    bench::PumpMessages();
+    if (dialogs.texts.size() != 1) bench::Fail("the search asked something unexpected");
     std::printf("search %d records for one tag, run %d: %.3f s from click to message, %d listed\n", records,
-                run + 1, Between(clicked, dialogs.entered[0]), program->results().list().Count());
+                run + 1, bench::Between(clicked, dialogs.entered[0]), program->results().list().Count());
   }
   std::fflush(stdout);
 
   // The program again over the same tables, fingerprints one by one: the same click, the same files,
   // as warm in the cache.
   SendMessageW(program->window().window(), WM_CLOSE, 0, 0);
-  Pump();
+  bench::PumpMessages();
   program = std::make_unique<app::Program>(environment(0));
-  if (!program->Start()) Fail("no window");
+  if (!program->Start()) bench::Fail("no window");
   GetReadyToTag(*program, dir);
   std::vector<double> one_by_one;
   for (int run = 0; run < runs; ++run) {
