@@ -487,6 +487,7 @@ class ManyFilesTaggingTest : public TaggingWindowTest {
 
 TEST_F(ManyFilesTaggingTest, ParallelFingerprintsLeaveTheTableExactlyAsOneByOne) {
   std::vector<std::vector<FileRecord>> tables;
+  std::vector<std::string> exports;
   for (const unsigned workers : {0u, 4u}) {
     SCOPED_TRACE(workers);
     fingerprint_workers_ = workers;
@@ -509,11 +510,15 @@ TEST_F(ManyFilesTaggingTest, ParallelFingerprintsLeaveTheTableExactlyAsOneByOne)
     EXPECT_EQ(Asked().back(), kTagsAdded);
     EXPECT_EQ(progress_.stages().back().total, 30u);
     tables.push_back(Records());
+    Click(按钮_导出文件库);
+    exports.push_back(ReadBytes(Dir() / "data" / "filetag.txt"));
   }
   ASSERT_EQ(tables[0].size(), 1u + 24u) << "one record per distinct content";
   EXPECT_EQ(tables[0][0].path, "C:\\elsewhere\\shared.txt");
   EXPECT_EQ(tables[0][0].tags, "工作+照片+");
   EXPECT_EQ(tables[1], tables[0]);
+  EXPECT_EQ(exports[1], exports[0]) << "the exports agree byte for byte";
+  EXPECT_NE(exports[0].find("C:\\elsewhere\\shared.txt"), std::string::npos);
 }
 
 TEST_F(ManyFilesTaggingTest, CancelHalfWayKeepsTheFilesAlreadyTaggedAndCommitted) {
