@@ -91,10 +91,9 @@ class RecordStore {
   Value Read(std::string_view field) const;
   std::int32_t ReadInt(std::string_view field) const;
   std::string ReadText(std::string_view field) const;
-  // The same text as ReadText without a copy, for scans that read a field of every record. The
-  // view points into the table's memory: it stays valid while the table is only read, found in,
-  // moved through or left for another, and ends with the table's next change (even a failed one)
-  // or its close.
+  // The same text as ReadText without a copy, for scans that read a field of every record. Records
+  // stay in the table file, so the view points into the table's read buffer: it stays valid until
+  // the next call on the store. Copy what must outlive that.
   std::string_view ReadTextView(std::string_view field) const;
   Value ReadAt(int position) const;  // position from 1
   int FieldCount() const;

@@ -11,6 +11,8 @@ namespace {
 enum Op : std::uint8_t { kOpSchema = 1, kOpAdd = 2, kOpWrite = 3, kOpDelete = 4, kOpPurge = 5, kOpClear = 6 };
 
 constexpr std::uint32_t kMaxRecords = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
+// A length prefix above this is damage, not a record.
+constexpr std::uint64_t kMaxRecordBytes = std::uint64_t{1} << 28;
 
 void AppendSchemaOp(const Schema& schema, std::vector<std::uint8_t>& out) {
   out.push_back(kOpSchema);
@@ -106,7 +108,8 @@ Status Table::Open(FileSystem& fs, const StoreOptions& options, const int* batch
   table->name_ = TableNameOf(path);
   table->read_only_ = read_only;
   Status s = TableFile::Load(
-      std::move(file), password, [&](std::span<const std::uint8_t> p) { return table->ApplyPayload(p); },
+      std::move(file), password,
+      [&](std::span<const std::uint8_t> p, std::uint64_t address) { return table->ApplyPayload(p, address); },
       &table->file_);
   if (s != Status::kOk) return s;
   if (!table->have_schema_) return Status::kDamaged;
@@ -117,13 +120,14 @@ Status Table::Open(FileSystem& fs, const StoreOptions& options, const int* batch
 
 void Table::ResetMemory() {
   have_schema_ = false;
-  arena_.Clear();
-  refs_.clear();
+  // Released, not just emptied: a reload after running out of memory needs the room.
+  std::vector<std::uint64_t>().swap(addresses_);
+  live_bytes_ = 0;
   marked_ = 0;
   indexes_.clear();
 }
 
-bool Table::ApplyPayload(std::span<const std::uint8_t> payload) {
+bool Table::ApplyPayload(std::span<const std::uint8_t> payload, std::uint64_t address) {
   ByteReader r(payload);
   while (!r.AtEnd()) {
     std::uint8_t op = r.U8();
@@ -136,21 +140,23 @@ bool Table::ApplyPayload(std::span<const std::uint8_t> payload) {
     }
     switch (op) {
       case kOpAdd: {
+        std::uint64_t at = address + r.position();
         auto record = r.Bytes(r.Varint());
-        if (!r.ok() || !schema_.IsWellFormed(record) || !ApplyAdd(record)) return false;
+        if (!r.ok() || !schema_.IsWellFormed(record) || !ApplyAdd(at, record.size())) return false;
         break;
       }
       case kOpWrite: {
         std::uint64_t position = r.Varint();
+        std::uint64_t at = address + r.position();
         auto record = r.Bytes(r.Varint());
         if (!r.ok() || position >= count() || !schema_.IsWellFormed(record)) return false;
-        ApplyWrite(static_cast<std::uint32_t>(position), record);
+        ApplyWrite(static_cast<std::uint32_t>(position), at, record.size());
         break;
       }
       case kOpDelete: {
         std::uint64_t position = r.Varint();
         if (!r.ok() || position >= count() || IsMarked(static_cast<std::uint32_t>(position))) return false;
-        refs_[static_cast<std::size_t>(position)] |= kMarked;
+        addresses_[static_cast<std::size_t>(position)] |= kMarked;
         ++marked_;
         break;
       }
@@ -167,26 +173,27 @@ bool Table::ApplyPayload(std::span<const std::uint8_t> payload) {
   return true;
 }
 
-bool Table::ApplyAdd(std::span<const std::uint8_t> record) {
+bool Table::ApplyAdd(std::uint64_t address, std::size_t record_size) {
   if (count() >= kMaxRecords) return false;
-  refs_.push_back(arena_.Add(record));
+  addresses_.push_back(address);
+  live_bytes_ += record_size + 1;
   for (auto& index : indexes_) {
     if (index) index->Append(count() - 1);
   }
   return true;
 }
 
-void Table::ApplyWrite(std::uint32_t position, std::span<const std::uint8_t> record) {
+void Table::ApplyWrite(std::uint32_t position, std::uint64_t address, std::size_t record_size) {
   for (auto& index : indexes_) {
     if (index) index->Remove(position);
   }
-  RecordArena::Ref flags = refs_[position] & ~RecordArena::kRefMask;
-  arena_.Release(refs_[position]);
-  refs_[position] = arena_.Add(record) | flags;
+  // The old record's size is not kept, so live bytes stay as they were: near enough to decide
+  // when to compact, and exact again after the compaction's reload.
+  (void)record_size;
+  addresses_[position] = address | (addresses_[position] & kMarked);
   for (auto& index : indexes_) {
     if (index) index->Insert(position);
   }
-  if (arena_.WantsRepack()) arena_.Repack(refs_);
 }
 
 void Table::ApplyPurge() {
@@ -195,27 +202,52 @@ void Table::ApplyPurge() {
   std::uint32_t new_current = 0;
   for (std::uint32_t i = 0; i < count(); ++i) {
     if (i == current_) new_current = kept;
-    if (IsMarked(i)) {
-      arena_.Release(refs_[i]);
-    } else {
-      refs_[kept++] = refs_[i];
-    }
+    if (!IsMarked(i)) addresses_[kept++] = addresses_[i];
   }
   if (current_ >= count()) new_current = kept;
-  refs_.resize(kept);
+  // Purged records leave the average record's size behind in the log.
+  if (count() > 0) live_bytes_ -= live_bytes_ / count() * (count() - kept);
+  addresses_.resize(kept);
   current_ = new_current;
   marked_ = 0;
   // Positions moved; indexes are rebuilt on the next find.
   for (auto& index : indexes_) index.reset();
-  if (arena_.WantsRepack()) arena_.Repack(refs_);
 }
 
 void Table::ApplyClear() {
-  arena_.Clear();
-  refs_.clear();
+  std::vector<std::uint64_t>().swap(addresses_);
+  live_bytes_ = 0;
   marked_ = 0;
   current_ = 0;
   for (auto& index : indexes_) index.reset();
+}
+
+const std::uint8_t* Table::ReadRecord(std::uint32_t position, std::size_t* size) const {
+  const std::uint64_t address = addresses_[position] & ~kMarked;
+  // The length prefix is at most kMaxVarintBytes long, but the record may end sooner.
+  const std::uint8_t* prefix = nullptr;
+  std::size_t prefix_room = kMaxVarintBytes;
+  while (prefix == nullptr && prefix_room > 0) prefix = file_->ReadBytes(address, prefix_room--);
+  if (prefix == nullptr) return nullptr;
+  ByteReader r(std::span<const std::uint8_t>(prefix, prefix_room + 1));
+  const std::uint64_t length = r.Varint();
+  if (!r.ok() || length > kMaxRecordBytes) return nullptr;
+  const std::size_t record_size = static_cast<std::size_t>(length);
+  const std::uint8_t* record = file_->ReadBytes(address + r.position(), record_size);
+  // Checked again on every read: the bytes come from the disk, not from memory checked at open.
+  if (record == nullptr || !schema_.IsWellFormed(std::span<const std::uint8_t>(record, record_size))) {
+    return nullptr;
+  }
+  if (size != nullptr) *size = record_size;
+  return record;
+}
+
+std::size_t Table::memory_bytes() const {
+  std::size_t bytes = addresses_.capacity() * sizeof(std::uint64_t);
+  for (const auto& index : indexes_) {
+    if (index) bytes += index->memory_bytes();
+  }
+  return bytes + (file_ ? file_->cache_bytes() : 0);
 }
 
 Status Table::CanChange() const {
@@ -311,7 +343,8 @@ void Table::Recover() {
   std::uint32_t current = current_;
   ResetMemory();
   file_->DiscardPending();
-  Status s = file_->Reload([this](std::span<const std::uint8_t> p) { return ApplyPayload(p); });
+  Status s = file_->Reload(
+      [this](std::span<const std::uint8_t> p, std::uint64_t address) { return ApplyPayload(p, address); });
   if (s != Status::kOk || !have_schema_) {
     // What the file holds can no longer be read; show nothing rather than a guess.
     ResetMemory();
@@ -326,11 +359,8 @@ Status Table::Add(std::span<const Value> values) {
     scratch_.clear();
     if (!schema_.Encode(values, scratch_)) return Status::kInvalidArgument;
     if (count() >= kMaxRecords) return Status::kInvalidArgument;
-    auto& ops = file_->ops();
-    ops.push_back(kOpAdd);
-    AppendVarint(ops, scratch_.size());
-    AppendBytes(ops, scratch_.data(), scratch_.size());
-    ApplyAdd(scratch_);
+    std::uint64_t address = AppendRecordOp(kOpAdd, nullptr);
+    ApplyAdd(address, scratch_.size());
     current_ = count() - 1;
     return FinishChange();
   });
@@ -340,9 +370,11 @@ Status Table::Write(std::span<const std::pair<std::string_view, Value>> fields) 
   if (Status s = CanChange(); s != Status::kOk) return s;
   return Guarded([&]() -> Status {
     if (current_ >= count()) return Status::kNotFound;
+    const std::uint8_t* record = RecordAt(current_);
+    if (record == nullptr) return Status::kIoError;
     std::vector<Value> values;
     values.reserve(schema_.fields().size());
-    for (int i = 0; i < schema_.size(); ++i) values.push_back(schema_.ValueAt(RecordAt(current_), i));
+    for (int i = 0; i < schema_.size(); ++i) values.push_back(schema_.ValueAt(record, i));
     for (const auto& [name, value] : fields) {
       int i = schema_.IndexOf(name);
       if (i < 0) return Status::kNotFound;
@@ -351,12 +383,8 @@ Status Table::Write(std::span<const std::pair<std::string_view, Value>> fields) 
     }
     scratch_.clear();
     schema_.Encode(values, scratch_);
-    auto& ops = file_->ops();
-    ops.push_back(kOpWrite);
-    AppendVarint(ops, current_);
-    AppendVarint(ops, scratch_.size());
-    AppendBytes(ops, scratch_.data(), scratch_.size());
-    ApplyWrite(current_, scratch_);
+    std::uint64_t address = AppendRecordOp(kOpWrite, &current_);
+    ApplyWrite(current_, address, scratch_.size());
     return FinishChange();
   });
 }
@@ -369,7 +397,7 @@ Status Table::DeleteCurrent() {
     auto& ops = file_->ops();
     ops.push_back(kOpDelete);
     AppendVarint(ops, current_);
-    refs_[current_] |= kMarked;
+    addresses_[current_] |= kMarked;
     ++marked_;
     return FinishChange();
   });
@@ -394,10 +422,22 @@ Status Table::Clear() {
   });
 }
 
+std::uint64_t Table::AppendRecordOp(std::uint8_t op, const std::uint32_t* position) {
+  auto& ops = file_->ops();
+  ops.push_back(op);
+  if (position != nullptr) AppendVarint(ops, *position);
+  std::uint64_t address = file_->NextOpAddress();
+  AppendVarint(ops, scratch_.size());
+  AppendBytes(ops, scratch_.data(), scratch_.size());
+  return address;
+}
+
 bool Table::Find(const std::function<bool(const RecordView&)>& condition) {
   RecordViewAt view(schema_);
   for (std::uint32_t i = current_; i < count(); ++i) {
-    view.set(RecordAt(i));
+    const std::uint8_t* record = RecordAt(i);
+    if (record == nullptr) continue;  // unreadable now; it cannot be shown as a match either
+    view.set(record);
     if (condition(view)) {
       current_ = i;
       return true;
@@ -418,10 +458,14 @@ Status Table::FindEqual(std::string_view field, const Value& value, bool* found)
     index = std::make_unique<FieldIndex>(
         [this, field_index, is_int](std::uint32_t position) {
           IndexKey key;
+          const std::uint8_t* record = RecordAt(position);
+          // An unreadable record is indexed under the empty key; a find for it then fails the
+          // comparison, which reads the record again.
+          if (record == nullptr) return key;
           if (is_int) {
-            key.integer = schema_.IntAt(RecordAt(position), field_index);
+            key.integer = schema_.IntAt(record, field_index);
           } else {
-            key.text = schema_.TextAt(RecordAt(position), field_index);
+            key.text = schema_.TextAt(record, field_index);
           }
           return key;
         },
@@ -461,7 +505,7 @@ Status Table::SetPassword(std::string_view password) {
 void Table::MaybeCompact() {
   std::uint64_t log = file_->log_bytes();
   // Each live record costs its bytes plus an operation code; the rest of the log is dead.
-  std::uint64_t live = arena_.live_bytes() + count() + 2ull * marked_;
+  std::uint64_t live = live_bytes_ + count() + 2ull * marked_;
   if (log <= options_.compact_min_bytes || live * 2 >= log) return;
   Cipher cipher = file_->cipher();
   // The change is committed whatever happens here: on failure the old file stays in use, and a
@@ -480,10 +524,12 @@ Status Table::RewriteInto(TableFile& target) {
   auto& ops = target.ops();
   AppendSchemaOp(schema_, ops);
   for (std::uint32_t i = 0; i < count(); ++i) {
-    auto record = arena_.Get(refs_[i]);
+    std::size_t size = 0;
+    const std::uint8_t* record = ReadRecord(i, &size);
+    if (record == nullptr) return Status::kIoError;
     ops.push_back(kOpAdd);
-    AppendVarint(ops, record.size());
-    AppendBytes(ops, record.data(), record.size());
+    AppendVarint(ops, size);
+    AppendBytes(ops, record, size);
     if (IsMarked(i)) {
       ops.push_back(kOpDelete);
       AppendVarint(ops, i);
@@ -528,13 +574,17 @@ Status Table::Rewrite(const Cipher& cipher) {
     if (s == Status::kOk) {
       fresh->AdoptFile(std::move(reopened));
       file_ = std::move(fresh);
+      // Every record now lies elsewhere; reading the new file finds where.
+      Recover();
     } else {
       file_->AdoptFile(std::move(reopened));
     }
   } catch (const std::bad_alloc&) {
-    // Without a handle the table cannot go on; Restore opens whichever file is in place.
+    // Without a handle the table cannot go on; Restore opens whichever file is in place, so any
+    // handle already taken is let go first, or its lock would keep Restore out.
     lost_file_ = true;
     spare_ = std::move(fresh);
+    if (file_) file_->ReleaseFile().reset();
     throw;
   }
   return s;

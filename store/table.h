@@ -1,7 +1,8 @@
 #pragma once
-// One open table: its records in memory, its log file, its indexes and its current record.
-// Every change is applied to memory and appended to the log as an operation; the same
-// operations replayed from the file rebuild the table on open.
+// One open table: where each record lies in its log file, its indexes and its current record.
+// Every change is appended to the log as an operation and noted in memory; the same operations
+// replayed from the file rebuild the table on open. Records themselves stay in the file and are
+// read on demand, so memory grows by a few bytes per record, not by the records' texts.
 
 #include <cstdint>
 #include <functional>
@@ -13,7 +14,6 @@
 #include <vector>
 
 #include "store/field_index.h"
-#include "store/record_arena.h"
 #include "store/record_codec.h"
 #include "store/record_store.h"
 #include "store/table_file.h"
@@ -34,11 +34,14 @@ class Table {
   const std::string& full_path() const { return full_path_; }
   const Schema& schema() const { return schema_; }
 
-  std::uint32_t count() const { return static_cast<std::uint32_t>(refs_.size()); }
+  std::uint32_t count() const { return static_cast<std::uint32_t>(addresses_.size()); }
   std::uint32_t current() const { return current_; }
   void set_current(std::uint32_t position) { current_ = position < count() ? position : count(); }
-  // The current record's bytes, or nullptr when there is none.
+  // The current record's bytes, or nullptr when there is none (or it cannot be read). They stay
+  // valid until the next read of a record of this table or its next change.
   const std::uint8_t* CurrentRecord() const { return current_ < count() ? RecordAt(current_) : nullptr; }
+  // Memory the table holds for its records' addresses, its indexes and its read buffers.
+  std::size_t memory_bytes() const;
 
   Status Add(std::span<const Value> values);
   Status Write(std::span<const std::pair<std::string_view, Value>> fields);
@@ -63,8 +66,10 @@ class Table {
  private:
   Table(FileSystem& fs, const StoreOptions& options, const int* batch_depth);
 
-  const std::uint8_t* RecordAt(std::uint32_t position) const { return arena_.Get(refs_[position]).data(); }
-  bool IsMarked(std::uint32_t position) const { return (refs_[position] & kMarked) != 0; }
+  // Reads the record at `position` from the file; nullptr when it cannot be read whole and well formed.
+  const std::uint8_t* RecordAt(std::uint32_t position) const { return ReadRecord(position, nullptr); }
+  const std::uint8_t* ReadRecord(std::uint32_t position, std::size_t* size) const;
+  bool IsMarked(std::uint32_t position) const { return (addresses_[position] & kMarked) != 0; }
 
   Status CanChange() const;
   // Runs a change; an allocation failure inside it becomes kOutOfMemory, and memory goes back to
@@ -76,11 +81,14 @@ class Table {
   Status FinishChange();
   void Recover();
   void ResetMemory();
-  bool ApplyPayload(std::span<const std::uint8_t> payload);
+  bool ApplyPayload(std::span<const std::uint8_t> payload, std::uint64_t address);
 
-  // The changes themselves, shared by live calls and replay.
-  bool ApplyAdd(std::span<const std::uint8_t> record);
-  void ApplyWrite(std::uint32_t position, std::span<const std::uint8_t> record);
+  // The changes themselves, shared by live calls and replay; `address` is where the record's
+  // length prefix lies in the log.
+  bool ApplyAdd(std::uint64_t address, std::size_t record_size);
+  void ApplyWrite(std::uint32_t position, std::uint64_t address, std::size_t record_size);
+  // Appends an operation that carries a record, and returns the address of that record.
+  std::uint64_t AppendRecordOp(std::uint8_t op, const std::uint32_t* position);
   void ApplyPurge();
   void ApplyClear();
 
@@ -89,7 +97,7 @@ class Table {
   Status Rewrite(const Cipher& cipher);
   Status RewriteInto(TableFile& target);
 
-  static constexpr RecordArena::Ref kMarked = RecordArena::Ref{1} << 62;
+  static constexpr std::uint64_t kMarked = std::uint64_t{1} << 63;
 
   FileSystem& fs_;
   const StoreOptions& options_;
@@ -108,8 +116,8 @@ class Table {
 
   Schema schema_;
   bool have_schema_ = false;
-  RecordArena arena_;
-  std::vector<RecordArena::Ref> refs_;  // in table order; kMarked flags a deleted record
+  std::vector<std::uint64_t> addresses_;  // in table order; kMarked flags a deleted record
+  std::uint64_t live_bytes_ = 0;           // bytes of live records in the log, for compaction
   std::uint32_t marked_ = 0;
   std::uint32_t current_ = 0;
   std::vector<std::unique_ptr<FieldIndex>> indexes_;  // per field, built on first FindEqual

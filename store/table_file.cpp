@@ -29,6 +29,8 @@ constexpr std::size_t kSealedSlotBytes = crypto::kNonceBytes + 20 + crypto::kTag
 
 constexpr std::size_t kFrameFlushBytes = std::size_t{1} << 20;
 constexpr std::size_t kReadChunkBytes = std::size_t{4} << 20;
+constexpr std::size_t kScanAheadBytes = std::size_t{256} << 10;
+constexpr std::size_t kFindReadBytes = std::size_t{2} << 10;
 
 using HeaderBytes = std::array<std::uint8_t, kHeaderBytes>;
 using SlotBytes = std::array<std::uint8_t, kMetaSlotBytes>;
@@ -265,7 +267,61 @@ Status TableFile::Reload(const PayloadSink& sink) {
   return ReadLog(sink);
 }
 
+const std::uint8_t* TableFile::ReadBytes(std::uint64_t address, std::size_t size) {
+  const std::uint64_t pending_at = write_end_ + PayloadOffset();
+  if (address >= pending_at) {
+    const std::uint64_t index = address - pending_at + kFramePrefix;
+    if (index + size > pending_.size()) return nullptr;
+    return pending_.data() + index;
+  }
+  if (address >= cache_at_ && address + size <= cache_end_) return cache_.data() + (address - cache_at_);
+  if (address + size > write_end_) return nullptr;
+  if (cipher_.encrypted) return ReadSealed(address, size);
+  // A read just past the cached run is a scan going on: read far ahead. Anything else is a find:
+  // read little, so a find costs one small read whatever the table's size.
+  const bool scanning = cache_end_ != 0 && address >= cache_at_ && address < cache_end_ + kScanAheadBytes;
+  std::size_t want = std::max(size, scanning ? kScanAheadBytes : kFindReadBytes);
+  want = static_cast<std::size_t>(std::min<std::uint64_t>(want, write_end_ - address));
+  DropCache();
+  if (cache_.size() < want) cache_.resize(want);
+  if (ReadExactly(*file_, address, std::span<std::uint8_t>(cache_.data(), want)) != Status::kOk) return nullptr;
+  cache_at_ = address;
+  cache_end_ = address + want;
+  return cache_.data();
+}
+
+// Encrypted bytes can only be trusted once their whole frame has been opened, so the cache holds
+// one opened frame; a scan opens each frame once.
+const std::uint8_t* TableFile::ReadSealed(std::uint64_t address, std::size_t size) {
+  auto after = std::upper_bound(frames_.begin(), frames_.end(), address);
+  if (after == frames_.begin()) return nullptr;
+  const std::uint64_t frame_at = *(after - 1);
+  DropCache();
+  std::uint8_t length_bytes[4];
+  if (ReadExactly(*file_, frame_at, length_bytes) != Status::kOk) return nullptr;
+  const std::uint32_t length = GetU32(length_bytes);
+  const std::uint64_t frame = FrameBytes(true, length);
+  if (frame > write_end_ - frame_at) return nullptr;
+  sealed_.resize(static_cast<std::size_t>(frame));
+  cache_.resize(length);
+  if (ReadExactly(*file_, frame_at, sealed_) != Status::kOk) return nullptr;
+  auto aad = FrameAad(cipher_, frame_at, length);
+  const std::uint8_t* p = sealed_.data();
+  if (!crypto::Aes256GcmOpen(cipher_.key, std::span<const std::uint8_t, crypto::kNonceBytes>(p + 4, 12), aad,
+                             std::span<const std::uint8_t>(p + 16, length),
+                             std::span<const std::uint8_t, crypto::kTagBytes>(p + 16 + length, 16),
+                             std::span<std::uint8_t>(cache_.data(), length))) {
+    return nullptr;
+  }
+  cache_at_ = frame_at + 16;
+  cache_end_ = cache_at_ + length;
+  if (address + size > cache_end_) return nullptr;
+  return cache_.data() + (address - cache_at_);
+}
+
 Status TableFile::ReadLog(const PayloadSink& sink) {
+  DropCache();
+  frames_.clear();
   std::array<SlotBytes, 2> slots;
   for (int i = 0; i < 2; ++i) {
     if (Status s = ReadExactly(*file_, kHeaderBytes + i * kMetaSlotBytes, slots[i]); s != Status::kOk)
@@ -325,6 +381,7 @@ Status TableFile::ReadLog(const PayloadSink& sink) {
         return Status::kDamaged;
       }
       payload = plain;
+      frames_.push_back(at);
     } else {
       std::uint8_t offset[8];
       PutU64(offset, at);
@@ -332,7 +389,7 @@ Status TableFile::ReadLog(const PayloadSink& sink) {
       if (GetU32(p + 4 + length) != crc) return Status::kDamaged;
       payload = std::span<const std::uint8_t>(p + 4, length);
     }
-    if (!sink(payload)) return Status::kDamaged;
+    if (!sink(payload, at + PayloadOffset())) return Status::kDamaged;
     at += frame;
   }
   if (!plain.empty()) crypto::SecureWipe(plain.data(), plain.size());
@@ -376,9 +433,16 @@ Status TableFile::WriteFrame() {
     AppendU32(pending_, crc);
   }
   std::span<const std::uint8_t> frame(pending_.data() + begin, pending_.size() - begin);
+  // Bytes past the committed end may be written again after a failed commit; nothing cached may
+  // outlive them.
+  DropCache();
+  if (cipher_.encrypted) frames_.push_back(write_end_);
   IoStatus s = file_->WriteAt(write_end_, frame);
   pending_.resize(kFramePrefix);
-  if (s != IoStatus::kOk) return FromIo(s);
+  if (s != IoStatus::kOk) {
+    if (cipher_.encrypted) frames_.pop_back();
+    return FromIo(s);
+  }
   write_end_ += frame.size();
   return Status::kOk;
 }

@@ -57,8 +57,9 @@ Status ReadHeaderFlags(File& file, bool* encrypted);
 
 class TableFile {
  public:
-  // Receives the payload of each committed frame in order; false marks the file damaged.
-  using PayloadSink = std::function<bool(std::span<const std::uint8_t>)>;
+  // Receives the payload of each committed frame in order, with the file offset of its first byte
+  // (the address ReadBytes takes); false marks the file damaged.
+  using PayloadSink = std::function<bool(std::span<const std::uint8_t>, std::uint64_t)>;
 
   // Reads a whole table file. The password must fit: empty for a plain file, the right one for
   // an encrypted file (kWrongPassword otherwise). Any damage gives kDamaged; nothing is written.
@@ -75,6 +76,14 @@ class TableFile {
 
   // Operations are appended here; they reach the file in frames.
   std::vector<std::uint8_t>& ops() { return pending_; }
+  // The address the next byte appended to ops() will have once its frame is written.
+  std::uint64_t NextOpAddress() const { return write_end_ + PayloadOffset() + (pending_.size() - kFramePrefix); }
+  // `size` payload bytes at `address`, from the file, or from ops() while their frame is unwritten.
+  // The pointer stays valid until the next call on this object; nullptr when the bytes cannot be
+  // read (an i/o error, an encrypted frame that fails its check, an address outside the log).
+  const std::uint8_t* ReadBytes(std::uint64_t address, std::size_t size);
+  // Memory held for reading, beyond the caller's structures.
+  std::size_t cache_bytes() const { return cache_.capacity() + sealed_.capacity() + frames_.capacity() * 8; }
   bool HasPendingOps() const { return pending_.size() > kFramePrefix; }
   bool HasUncommitted() const { return HasPendingOps() || write_end_ != committed_end_; }
   // Writes a frame once enough operations are waiting, so a long batch streams to the file.
@@ -93,6 +102,11 @@ class TableFile {
  private:
   static constexpr std::size_t kFramePrefix = 16;  // length and room for a nonce
 
+  // Where a frame's payload starts, counted from the frame's first byte.
+  std::size_t PayloadOffset() const { return cipher_.encrypted ? 16 : 4; }
+  const std::uint8_t* ReadSealed(std::uint64_t address, std::size_t size);
+  void DropCache() { cache_at_ = cache_end_ = 0; }
+
   TableFile(std::unique_ptr<File> file, const Cipher& cipher);
   Status ReadLog(const PayloadSink& sink);
   Status WriteFrame();
@@ -104,6 +118,14 @@ class TableFile {
   std::uint64_t write_end_ = kDataStart;
   std::uint64_t next_sequence_ = 0;  // the slot it goes to is its parity
   std::vector<std::uint8_t> pending_;
+
+  // Bytes read for ReadBytes: a run of the file, or an encrypted frame's opened payload, which
+  // covers addresses [cache_at_, cache_end_).
+  std::vector<std::uint8_t> cache_;
+  std::uint64_t cache_at_ = 0;
+  std::uint64_t cache_end_ = 0;
+  std::vector<std::uint8_t> sealed_;   // an encrypted frame as read, before opening
+  std::vector<std::uint64_t> frames_;  // file offset of every frame of an encrypted file, ascending
 };
 
 }  // namespace vellumark::store
