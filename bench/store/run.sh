@@ -2,6 +2,7 @@
 # Builds the record store benchmarks natively and for Windows, runs them and prints their figures.
 #   bench/store/run.sh [--records N] [--native | --wine] [--keep]
 # Each phase runs in a process of its own, so the memory measured after an open is the open's alone.
+# Last comes a full tag search and a ranking-style count of every tag over the same table.
 # The tables (about 600 MB for a million records) go to build/bench-data and are removed afterwards
 # unless --keep is given.
 set -euo pipefail
@@ -43,7 +44,7 @@ if [ "$run_native" = 1 ]; then
   echo "== native"
   build=$VM_BUILD/bench-native
   vm_configure "$build" -DCMAKE_BUILD_TYPE=Release
-  cmake --build "$build" -j "$VM_JOBS" --target store_bench store_gbench
+  cmake --build "$build" -j "$VM_JOBS" --target store_bench store_gbench full_scan_bench
   mkdir -p "$data_root/native"
   run_phases "vellumark vellumark-aes sqlite sqlite-cache256m" "$build/bench/store/store_bench" \
     --dir "$data_root/native"
@@ -52,13 +53,14 @@ if [ "$run_native" = 1 ]; then
   else
     show "$build/bench/store/store_bench" --dir "$data_root/native" --records "$records" find write
   fi
+  show "$build/bench/store/full_scan_bench" --dir "$data_root/native"
 fi
 
 if [ "$run_wine" = 1 ]; then
   echo "== Windows build under Wine"
   build=$VM_BUILD/bench-win32
   vm_configure "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$VM_ROOT/cmake/mingw-i686.cmake"
-  cmake --build "$build" -j "$VM_JOBS" --target store_bench
+  cmake --build "$build" -j "$VM_JOBS" --target store_bench full_scan_bench
   vm_wine_env
   mkdir -p "$data_root/wine"
   # Wine runs the program with the data folder as its working directory: a relative path needs no
@@ -67,4 +69,5 @@ if [ "$run_wine" = 1 ]; then
   # Debian has no SQLite for mingw, so the Windows build measures our store alone.
   run_phases "vellumark vellumark-aes" wine "$build/bench/store/store_bench.exe" --dir .
   show wine "$build/bench/store/store_bench.exe" --dir . --records "$records" find write
+  show wine "$build/bench/store/full_scan_bench.exe" --dir .
 fi
