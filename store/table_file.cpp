@@ -27,7 +27,9 @@ constexpr std::size_t kHeaderCrcAt = 92;
 constexpr std::size_t kPlainSlotCrcAt = 60;
 constexpr std::size_t kSealedSlotBytes = crypto::kNonceBytes + 20 + crypto::kTagBytes;
 
-constexpr std::size_t kFrameFlushBytes = std::size_t{1} << 20;
+// Records are read from the file on demand, and an encrypted record only by opening its whole frame,
+// so frames stay small enough for a find to open one quickly.
+constexpr std::size_t kFrameFlushBytes = std::size_t{64} << 10;
 constexpr std::size_t kReadChunkBytes = std::size_t{4} << 20;
 constexpr std::size_t kScanAheadBytes = std::size_t{256} << 10;
 constexpr std::size_t kFindReadBytes = std::size_t{2} << 10;
