@@ -4,10 +4,12 @@
 #include <commctrl.h>
 
 #include "store/record_store.h"
+#include "win/embedded_skin_engine.h"
 #include "win/main_window.h"
 #include "win/program.h"
 #include "win/program_directory.h"
 #include "win/single_instance.h"
+#include "win/skin_module.h"
 #include "win/win32_dialogs.h"
 
 using namespace vellumark;
@@ -22,6 +24,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
                                                      ICC_TAB_CLASSES | ICC_TREEVIEW_CLASSES |
                                                      ICC_LISTVIEW_CLASSES};
   InitCommonControlsEx(&controls);
+  // The skin engine is mapped from the program's own data before the window exists, and stays.
+  const std::unique_ptr<app::SkinModule> skin_module = app::LoadSkinModule();
+  app::EmbeddedSkinEngine skins(skin_module.get());
 
   app::Win32Dialogs dialogs;
   auto directory = app::ProgramDirectory();
@@ -33,7 +38,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
     return 1;
   }
   store::RecordStore store;
-  app::Program program(app::ProgramEnvironment{*directory, &dialogs, &store, nullptr, true});
+  app::Program program(app::ProgramEnvironment{*directory, &dialogs, &store, &skins, true});
   if (!program.Start()) return 1;
   HWND window = program.window().window();
   dialogs.set_owner(window);

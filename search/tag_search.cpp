@@ -1,25 +1,25 @@
 #include "search/tag_search.h"
 
-#include <cstdint>
-
 #include "search/tag_match.h"
 #include "store/schemas.h"
 
 namespace vellumark::search {
 
-// Texts are read as views into the table, not copies: a scan of a million records would otherwise
-// spend most of its time allocating the tag list texts it only looks at once.
+// Every record read once, in table order, through the store's scan, which hands over runs of records, each as
+// its 标签 and its 路径, without copies; only the paths of matches are copied. The scan visits the
+// records from the first to the n-th, in table order, and leaves no record current.
 std::vector<std::string> SearchByTags(store::RecordStore& store, std::span<const std::string> search_tags) {
   std::vector<std::string> paths;
   if (!store.Select(store::kFileTagTableName)) return paths;
   store.GoFirst();
-  const std::int32_t count = store.RecordCount();
-  for (std::int32_t i = 0; i < count; ++i) {
-    if (MatchesAllTags(store.ReadTextView(store::kTagsField), search_tags)) {
-      paths.emplace_back(store.ReadTextView(store::kPathField));
-    }
-    store.Skip();
-  }
+  const int positions[] = {store.FieldPosition(store::kTagsField), store.FieldPosition(store::kPathField)};
+  const TagMatcher matcher(search_tags);
+  std::vector<std::size_t> hits;
+  store.ScanTexts(positions, [&](std::span<const std::string_view> run) {
+    hits.clear();
+    matcher.MatchEach(run, 2, hits);
+    for (std::size_t hit : hits) paths.emplace_back(run[2 * hit + 1]);
+  });
   return paths;
 }
 

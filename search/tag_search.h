@@ -1,5 +1,5 @@
 #pragma once
-// The table part of the search by tags (spec Part 4.1, steps 5 and 6): the paths of all file-tag
+// The table part of the search by tags: the paths of all file-tag
 // records whose tag list text contains every search tag.
 
 #include <span>
@@ -10,11 +10,12 @@
 
 namespace vellumark::search {
 
-// Selects `filetag`, goes to its first record, reads the record count n once and, n times, reads
-// 标签, applies the tag-match test (MatchesAllTags), reads 路径 on a match and skips forward.
-// Gives the matching paths in table order, a path twice when two records hold it. When `filetag`
-// cannot be selected, no table is current afterwards and the result is empty. The table's current
-// record is left where the scan ended.
+// Selects `filetag`, goes to its first record and goes once through its records in table order,
+// the first to the last: of each it reads 标签 and applies the tag-match test (MatchesAllTags, at
+// most one substring search per search tag, stopping at the first miss), and the 路径 of a match
+// is added. Gives the matching paths in table order, a path twice when two records hold it. When
+// `filetag` cannot be selected, no table is current afterwards and the result is empty. The scan
+// ends past the last record, where it leaves the table's current record.
 //
 // The caller refuses an empty list of search tags with its message before calling (step 4);
 // given none, every record with a non-empty tag list text matches, as the test says.

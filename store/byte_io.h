@@ -68,6 +68,8 @@ inline void AppendVarint(std::vector<std::uint8_t>& out, std::uint64_t v) {
 
 // Decodes a varint already known to be well formed and advances `p` past it.
 inline std::uint64_t ReadCheckedVarint(const std::uint8_t*& p) {
+  // One byte is the common case: field lengths below 128.
+  if (*p < 0x80) return *p++;
   std::uint64_t v = 0;
   unsigned shift = 0;
   while (*p & 0x80) {

@@ -58,32 +58,6 @@ bool Schema::IsWellFormed(std::span<const std::uint8_t> record) const {
   return r.ok() && r.AtEnd();
 }
 
-const std::uint8_t* Schema::FieldStart(const std::uint8_t* record, int index) const {
-  const std::uint8_t* p = record;
-  for (int i = 0; i < index; ++i) {
-    if (fields_[i].type == FieldType::kInteger) {
-      p += 4;
-    } else {
-      // Records in memory were checked when they entered, so the varint is well formed.
-      std::uint64_t len = ReadCheckedVarint(p);
-      p += len;
-    }
-  }
-  return p;
-}
-
-std::int32_t Schema::IntAt(const std::uint8_t* record, int index) const {
-  if (fields_[index].type != FieldType::kInteger) return 0;
-  return static_cast<std::int32_t>(GetU32(FieldStart(record, index)));
-}
-
-std::string_view Schema::TextAt(const std::uint8_t* record, int index) const {
-  if (fields_[index].type != FieldType::kText) return {};
-  const std::uint8_t* p = FieldStart(record, index);
-  std::uint64_t len = ReadCheckedVarint(p);
-  return {reinterpret_cast<const char*>(p), static_cast<std::size_t>(len)};
-}
-
 Value Schema::ValueAt(const std::uint8_t* record, int index) const {
   if (fields_[index].type == FieldType::kInteger) return IntAt(record, index);
   return std::string(TextAt(record, index));

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "store/byte_io.h"
 #include "store/record_store.h"
 
 namespace vellumark::store {
@@ -34,6 +35,7 @@ class Schema {
   // True when `record` is exactly one well-formed record of this schema.
   bool IsWellFormed(std::span<const std::uint8_t> record) const;
 
+  // Inline: scans read a field of every record.
   std::int32_t IntAt(const std::uint8_t* record, int index) const;       // 0 for a text field
   std::string_view TextAt(const std::uint8_t* record, int index) const;  // empty for an integer field
   Value ValueAt(const std::uint8_t* record, int index) const;
@@ -43,5 +45,31 @@ class Schema {
 
   std::vector<FieldDef> fields_;
 };
+
+inline const std::uint8_t* Schema::FieldStart(const std::uint8_t* record, int index) const {
+  const std::uint8_t* p = record;
+  for (int i = 0; i < index; ++i) {
+    if (fields_[i].type == FieldType::kInteger) {
+      p += 4;
+    } else {
+      // Records in memory were checked when they entered, so the varint is well formed.
+      std::uint64_t len = ReadCheckedVarint(p);
+      p += len;
+    }
+  }
+  return p;
+}
+
+inline std::int32_t Schema::IntAt(const std::uint8_t* record, int index) const {
+  if (fields_[index].type != FieldType::kInteger) return 0;
+  return static_cast<std::int32_t>(GetU32(FieldStart(record, index)));
+}
+
+inline std::string_view Schema::TextAt(const std::uint8_t* record, int index) const {
+  if (fields_[index].type != FieldType::kText) return {};
+  const std::uint8_t* p = FieldStart(record, index);
+  std::uint64_t len = ReadCheckedVarint(p);
+  return {reinterpret_cast<const char*>(p), static_cast<std::size_t>(len)};
+}
 
 }  // namespace vellumark::store

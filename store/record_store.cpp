@@ -1,6 +1,7 @@
 #include "store/record_store.h"
 
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "store/platform/file_system.h"
@@ -69,6 +70,7 @@ Status RecordStore::CreateTable(std::string_view path, std::span<const FieldDef>
 }
 
 Status RecordStore::OpenTable(std::string_view path, bool read_only, std::string_view password) {
+  ++change_count_;
   return last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory, [&] {
     if (IsOpen(path)) return Status::kAlreadyOpen;
     std::unique_ptr<Table> table;
@@ -117,6 +119,7 @@ bool RecordStore::IsEncrypted(std::string_view path) const {
 }
 
 void RecordStore::CloseAll() {
+  ++change_count_;
   // Changes of an unfinished batch are committed rather than lost.
   if (batch_depth_ > 0) {
     for (auto& table : tables_) table->CommitBatch();
@@ -152,6 +155,12 @@ bool RecordStore::GoFirst() {
 bool RecordStore::Skip() {
   if (current_ == nullptr || current_->current() >= current_->count()) return false;
   current_->set_current(current_->current() + 1);
+  return current_->current() < current_->count();
+}
+
+bool RecordStore::GoTo(std::int32_t position) {
+  if (current_ == nullptr) return false;
+  current_->set_current(position < 0 ? current_->count() : static_cast<std::uint32_t>(position));
   return current_->current() < current_->count();
 }
 
@@ -211,17 +220,26 @@ std::string_view RecordStore::ReadTextView(std::string_view field) const {
     last_status_ = Status::kNoCurrentTable;
     return {};
   }
-  return OrOutOfMemory(last_status_, std::string_view(), [&] {
-    const Schema& schema = current_->schema();
-    int index = schema.IndexOf(field);
-    const std::uint8_t* record = current_->CurrentRecord();
-    if (index < 0 || record == nullptr) {
-      last_status_ = Status::kNotFound;
-      return std::string_view();
-    }
-    last_status_ = Status::kOk;
-    return schema.TextAt(record, index);
-  });
+  return ReadTextViewAt(current_->schema().IndexOf(field) + 1);
+}
+
+std::string_view RecordStore::ReadTextViewAt(int position) const {
+  if (current_ == nullptr) {
+    last_status_ = Status::kNoCurrentTable;
+    return {};
+  }
+  const Schema& schema = current_->schema();
+  const std::uint8_t* record = current_->CurrentRecord();
+  if (position < 1 || position > schema.size() || record == nullptr) {
+    last_status_ = Status::kNotFound;
+    return {};
+  }
+  last_status_ = Status::kOk;
+  return schema.TextAt(record, position - 1);
+}
+
+int RecordStore::FieldPosition(std::string_view field) const {
+  return current_ == nullptr ? 0 : current_->schema().IndexOf(field) + 1;
 }
 
 int RecordStore::FieldCount() const { return current_ == nullptr ? 0 : current_->schema().size(); }
@@ -238,6 +256,7 @@ std::vector<FieldDef> RecordStore::Fields() const {
 }
 
 bool RecordStore::Write(std::initializer_list<std::pair<std::string_view, Value>> fields) {
+  ++change_count_;
   Table* table = Usable();
   if (table == nullptr) return false;
   last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory, [&] {
@@ -247,6 +266,7 @@ bool RecordStore::Write(std::initializer_list<std::pair<std::string_view, Value>
 }
 
 bool RecordStore::Add(std::span<const Value> values) {
+  ++change_count_;
   Table* table = Usable();
   if (table == nullptr) return false;
   last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory, [&] { return table->Add(values); });
@@ -260,6 +280,26 @@ bool RecordStore::Find(const std::function<bool(const RecordView&)>& condition) 
   return OrOutOfMemory(last_status_, false, [&] { return table->Find(condition); });
 }
 
+std::int32_t RecordStore::ScanTexts(std::span<const int> positions,
+                                    const std::function<void(std::span<const std::string_view>)>& visit) {
+  if (current_ == nullptr) {
+    last_status_ = Status::kNoCurrentTable;
+    return 0;
+  }
+  std::vector<int> indexes;
+  indexes.reserve(positions.size());
+  for (int position : positions) {
+    if (position < 1 || position > current_->schema().size()) break;
+    indexes.push_back(position - 1);
+  }
+  if (indexes.empty() || indexes.size() != positions.size()) {
+    last_status_ = Status::kNotFound;
+    return 0;
+  }
+  last_status_ = Status::kOk;
+  return static_cast<std::int32_t>(current_->ScanTexts(indexes, visit));
+}
+
 bool RecordStore::FindEqual(std::string_view field, const Value& value) {
   Table* table = Usable();
   if (table == nullptr) return false;
@@ -270,6 +310,7 @@ bool RecordStore::FindEqual(std::string_view field, const Value& value) {
 }
 
 bool RecordStore::DeleteCurrent() {
+  ++change_count_;
   Table* table = Usable();
   if (table == nullptr) return false;
   last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory, [&] { return table->DeleteCurrent(); });
@@ -277,6 +318,7 @@ bool RecordStore::DeleteCurrent() {
 }
 
 bool RecordStore::Purge() {
+  ++change_count_;
   Table* table = Usable();
   if (table == nullptr) return false;
   last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory, [&] { return table->Purge(); });
@@ -284,6 +326,7 @@ bool RecordStore::Purge() {
 }
 
 bool RecordStore::Clear() {
+  ++change_count_;
   Table* table = Usable();
   if (table == nullptr) return false;
   last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory, [&] { return table->Clear(); });
@@ -291,10 +334,29 @@ bool RecordStore::Clear() {
 }
 
 Status RecordStore::SetPassword(std::string_view password) {
+  ++change_count_;
+  std::optional<Cipher> derived;
   Table* table = Usable();
   if (table == nullptr) return last_status_;
-  return last_status_ =
-             OrOutOfMemory(last_status_, Status::kOutOfMemory, [&] { return table->SetPassword(password); });
+  return last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory,
+                                      [&] { return table->SetPassword(password, derived); });
+}
+
+std::vector<Status> RecordStore::SetPasswordOfTables(std::span<const std::string_view> names,
+                                                     std::string_view password) {
+  ++change_count_;
+  std::vector<Status> statuses;
+  std::optional<Cipher> derived;
+  for (std::string_view name : names) {
+    Table* table = Select(name) ? Usable() : nullptr;
+    if (table == nullptr) {
+      statuses.push_back(current_ == nullptr ? Status::kNotFound : last_status_);
+      continue;
+    }
+    statuses.push_back(last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory,
+                                                    [&] { return table->SetPassword(password, derived); }));
+  }
+  return statuses;
 }
 
 Status RecordStore::BeginBatch() {
@@ -304,6 +366,7 @@ Status RecordStore::BeginBatch() {
 
 Status RecordStore::EndBatch() {
   if (batch_depth_ == 0 || --batch_depth_ > 0) return Status::kOk;
+  ++change_count_;  // a failed commit puts the tables back as their files hold them
   Status result = Status::kOk;
   for (auto& table : tables_) {
     Status s = table->CommitBatch();

@@ -85,6 +85,10 @@ class RecordStore {
   std::int32_t RecordCount() const;
   bool GoFirst();      // true when the table has a first record
   bool Skip();         // false once past the last record
+  // Makes the record at `position` (from 0, in table order) current, as that many skips from the
+  // first record would, for a reader that must find its place again after other code moved
+  // through the table. False, with no current record, when there is no such record.
+  bool GoTo(std::int32_t position);
   bool AtEnd() const;  // true when there is no current record
   // Without a current record a read gives 0 or the empty text by the field's type; an unknown
   // field gives the empty text. ReadInt of a text field is 0, ReadText of an integer field "".
@@ -95,6 +99,10 @@ class RecordStore {
   // stay in the table file, so the view points into the table's read buffer: it stays valid until
   // the next call on the store. Copy what must outlive that.
   std::string_view ReadTextView(std::string_view field) const;
+  std::string_view ReadTextViewAt(int position) const;  // position from 1
+  // The position (from 1) of a field of the current table, 0 when it has none: a scan looks its
+  // fields up once and reads them by position.
+  int FieldPosition(std::string_view field) const;
   Value ReadAt(int position) const;  // position from 1
   int FieldCount() const;
   std::string FieldName(int position) const;  // position from 1
@@ -105,6 +113,17 @@ class RecordStore {
   bool Add(std::initializer_list<Value> values) {
     return Add(std::span<const Value>(values.begin(), values.size()));
   }
+
+  // A read-only scan for callers that read the same text fields of every record, such as the
+  // search, with one call per run of records instead of calls per record and field: from the
+  // current record to the last, in table order, `visit` gets runs of up to 64 consecutive records,
+  // each record as its texts of the fields at `positions` (from 1), in that order; a run of k
+  // records is k * positions.size() views. The views are the bytes ReadTextView gives (empty for an
+  // integer field) and last as long as its views do; `visit` must not change the store. Afterwards
+  // no record is current, as after a Skip past the last. Returns the number of records visited: 0
+  // without a current table, without positions or with a position that names no field.
+  std::int32_t ScanTexts(std::span<const int> positions,
+                         const std::function<void(std::span<const std::string_view>)>& visit);
 
   // From the current record forward, the first record the condition holds for becomes current.
   // On no match the current record stays and the result is false.
@@ -118,6 +137,11 @@ class RecordStore {
   // "" removes encryption; "?" is refused. Rewrites the file and replaces it atomically. Inside a
   // batch it first commits what the batch has changed in this table so far.
   Status SetPassword(std::string_view password);
+  // The same password for several tables by name, as selecting and setting each in turn would give
+  // them, with one key derivation: the tables share salt and key, while every file keeps an id of its
+  // own that its tags are bound to. One status per name; a table that is not open is kNotFound and
+  // no other table is changed in its place. Leaves the last name's table current, or none.
+  std::vector<Status> SetPasswordOfTables(std::span<const std::string_view> names, std::string_view password);
 
   // Groups changes: each table changed inside commits all-or-nothing, durably, when the outermost
   // batch ends. Without a batch every change is durable when it returns.
@@ -137,6 +161,12 @@ class RecordStore {
   // Status of the last operation that reported only a flag, for callers that want the reason.
   Status last_status() const { return last_status_; }
 
+  // Counts the calls that may have changed what the open tables hold: open, close, add, write,
+  // delete, purge, clear, set password and the end of a batch, successful or not. Selecting, moving
+  // and reading leave it alone, so a reader that lets other code run between two parts of its work
+  // learns from it whether what it read so far still belongs to the same tables.
+  std::uint64_t change_count() const { return change_count_; }
+
  private:
   Status BeginBatch();
   Status EndBatch();
@@ -148,6 +178,7 @@ class RecordStore {
   std::vector<std::unique_ptr<Table>> tables_;
   Table* current_ = nullptr;
   int batch_depth_ = 0;
+  std::uint64_t change_count_ = 0;
   mutable Status last_status_ = Status::kOk;
 };
 

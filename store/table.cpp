@@ -446,6 +446,68 @@ bool Table::Find(const std::function<bool(const RecordView&)>& condition) {
   return false;
 }
 
+std::uint32_t Table::ScanTexts(std::span<const int> indexes,
+                               const std::function<void(std::span<const std::string_view>)>& visit) {
+  // Runs of records: the texts of a run are found first, in a loop whose records the processor can
+  // work on side by side, since finding a text is a chain of dependent loads (the record's place, its
+  // length, the lengths of the fields before); then the run is visited in one call. While a run is
+  // found, the records two runs ahead are fetched into the second-level cache, so that they arrive
+  // while the runs before are visited (fetching them into the first level instead, or only one run
+  // ahead, leaves the walk waiting for free fetch slots). When every field up to the last wanted is
+  // a text, as in both tables of the program, the walk through a record needs no look at the schema.
+  constexpr std::uint32_t kRun = 64;
+  constexpr std::uint32_t kAhead = 2 * kRun;  // records
+  const std::vector<FieldDef>& fields = schema_.fields();
+  const std::size_t width = indexes.size();
+  int last = 0;
+  for (int index : indexes) last = index > last ? index : last;
+  // Where each field up to the last wanted goes among a record's views; a field not wanted goes to
+  // a slot past them that nobody reads, so that the walk has no branch per field. A field wanted
+  // twice, or an integer field on the way, takes the schema's way instead.
+  std::vector<std::size_t> slot_of(static_cast<std::size_t>(last) + 1, width);
+  bool plain = true;
+  for (std::size_t j = 0; j < width; ++j) {
+    plain = plain && slot_of[indexes[j]] == width;
+    slot_of[indexes[j]] = j;
+  }
+  for (int i = 0; i <= last; ++i) plain = plain && fields[i].type == FieldType::kText;
+  std::vector<std::string_view> views(kRun * width + 1);
+  std::uint32_t visited = 0;
+  const std::uint32_t n = count();
+  while (current_ < n) {
+    const std::uint32_t first = current_;
+    const std::uint32_t run = n - first < kRun ? n - first : kRun;
+    for (std::uint32_t r = 0; r < run; ++r) {
+#if defined(__GNUC__)
+      if (first + r + kAhead < n) {
+        const std::uint8_t* ahead = arena_.Place(refs_[first + r + kAhead]);
+        __builtin_prefetch(ahead, 0, 1);
+        __builtin_prefetch(ahead + 64, 0, 1);
+      }
+#endif
+      const std::uint8_t* record = RecordAt(first + r);
+      std::string_view* out = views.data() + r * width;
+      if (plain) {
+        // The slot past a record's views is the next record's first, or the spare one at the end:
+        // written before that record's own walk, and so never in the way.
+        const std::uint8_t* p = record;
+        for (int i = 0; i <= last; ++i) {
+          const std::uint64_t size = ReadCheckedVarint(p);
+          out[slot_of[i]] =
+              std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(size));
+          p += size;
+        }
+      } else {
+        for (std::size_t j = 0; j < width; ++j) out[j] = schema_.TextAt(record, indexes[j]);
+      }
+    }
+    visit(std::span<const std::string_view>(views.data(), run * width));
+    visited += run;
+    current_ = first + run;
+  }
+  return visited;
+}
+
 Status Table::FindEqual(std::string_view field, const Value& value, bool* found) {
   *found = false;
   int field_index = schema_.IndexOf(field);
@@ -485,7 +547,7 @@ Status Table::FindEqual(std::string_view field, const Value& value, bool* found)
   return Status::kOk;
 }
 
-Status Table::SetPassword(std::string_view password) {
+Status Table::SetPassword(std::string_view password, std::optional<Cipher>& derived) {
   if (Status s = CanChange(); s != Status::kOk) return s;
   return Guarded([&]() -> Status {
     if (password == "?") return Status::kInvalidArgument;
@@ -496,9 +558,13 @@ Status Table::SetPassword(std::string_view password) {
       return s;
     }
     if (password.empty() && !file_->cipher().encrypted) return Status::kOk;
-    Cipher cipher;
-    if (Status s = MakeCipher(password, options_.kdf_iterations, &cipher); s != Status::kOk) return s;
-    return Rewrite(cipher);
+    // Tables given one password share one key derivation, the slow part of a password change.
+    if (!derived) {
+      Cipher cipher;
+      if (Status s = MakeCipher(password, options_.kdf_iterations, &cipher); s != Status::kOk) return s;
+      derived = cipher;
+    }
+    return Rewrite(*derived);
   });
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,10 +49,15 @@ class Table {
   Status DeleteCurrent();
   Status Purge();
   Status Clear();
-  Status SetPassword(std::string_view password);
+  // `derived` carries a cipher between the tables of one password change: empty, it receives the one
+  // made here; filled, it is used as it is, so several tables cost one key derivation.
+  Status SetPassword(std::string_view password, std::optional<Cipher>& derived);
 
   bool Find(const std::function<bool(const RecordView&)>& condition);
   Status FindEqual(std::string_view field, const Value& value, bool* found);
+  // RecordStore::ScanTexts with valid field indexes, at least one.
+  std::uint32_t ScanTexts(std::span<const int> indexes,
+                          const std::function<void(std::span<const std::string_view>)>& visit);
 
   // Makes the changes of the ending batch durable; the failure's status when the batch failed on
   // the way.

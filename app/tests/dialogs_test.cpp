@@ -193,7 +193,7 @@ TEST_F(MenuAndTooltipTest, ResultListRightClickOffersTheResultMenuOnAnItemOrNot)
     ASSERT_EQ(dialogs_.asked().size(), 1u);
     EXPECT_EQ(dialogs_.asked()[0].menu_items,
               (std::vector<std::wstring>{L"复制勾选文件至...", L"移动勾选文件至...", L"-", L"删除勾选文件",
-                                         L"-", L"打开所在文件夹"}));
+                                         L"-", L"打开所在文件夹", L"-", L"查找已移动的文件..."}));
   }
 }
 

@@ -22,9 +22,7 @@ using enum Control;
 bool Passive(const ControlEntry& entry) {
   const std::wstring_view window_class = entry.window_class;
   if (window_class == WC_STATICW || window_class == WC_EDITW || window_class == STATUSCLASSNAMEW) return true;
-  if (window_class == WC_BUTTONW && (entry.style & BS_TYPEMASK) == BS_GROUPBOX) return true;
-  // The ranking list is filled by the program; the tag source reads its selection.
-  return entry.control == 超级列表框_排行榜;
+  return window_class == WC_BUTTONW && (entry.style & BS_TYPEMASK) == BS_GROUPBOX;
 }
 
 TEST(PanelOwnershipTable, EveryInteractiveControlAndMenuItemHasAnOwner) {

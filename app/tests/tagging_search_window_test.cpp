@@ -7,6 +7,7 @@
 // The common controls header needs the base Windows types first.
 #include <commctrl.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -120,23 +121,14 @@ class TaggingWindowTest : public WindowTest {
     return paths;
   }
 
-  // Rows of the ranking list with these tag texts, and a selection of some of them in this order.
-  void FillRanking(std::initializer_list<const wchar_t*> tags) {
-    HWND ranking = Control(超级列表框_排行榜);
-    int row = 0;
-    for (const wchar_t* tag : tags) {
-      std::wstring number = std::to_wstring(row + 1);
-      LVITEMW item{};
-      item.mask = LVIF_TEXT;
-      item.iItem = row;
-      item.pszText = number.data();
-      SendMessageW(ranking, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-      std::wstring text = tag;
-      item.iSubItem = 1;
-      item.pszText = text.data();
-      SendMessageW(ranking, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-      ++row;
-    }
+  // Switches to the ranking page as the user does, so the list ranks the tags above, none used yet:
+  // all count 0 and keep table order.
+  void ShowRanking() {
+    HWND tabs = Control(选择夹_标签管理器);
+    SendMessageW(tabs, TCM_SETCURSEL, 1, 0);
+    NMHDR header{tabs, static_cast<UINT_PTR>(GetDlgCtrlID(tabs)), TCN_SELCHANGE};
+    SendMessageW(window_->window(), WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+    PumpMessages();
   }
   void SelectRankingRows(std::initializer_list<int> rows) {
     HWND ranking = Control(超级列表框_排行榜);
@@ -171,8 +163,8 @@ TEST_P(TaggingRefusalTest, ToldInOrderAndNothingWritten) {
   AddFile(L"a.txt", "alpha");
   if (c.file_selected) SelectFiles({L"a.txt"});
   if (c.tag_ticked) Tick({0});
-  FillRanking({L"工作", L"照片"});
-  if (c.ranking_row) SelectRankingRows({1});
+  ShowRanking();
+  if (c.ranking_row) SelectRankingRows({2});
   ShowTab(c.tab);
   dialogs_.ClearAsked();
   dialogs_.Queue(Answer::kCancel);  // taken only by the question, when it is asked
@@ -198,8 +190,7 @@ TEST_F(TaggingWindowTest, AssigningReplacesAndEqualContentSharesOneRecordUnderTh
   AddFile(L"c.txt", "other");
   Tick({0, 1});
   SelectFiles({L"a.txt", L"b.txt", L"c.txt"});
-  dialogs_.Queue(Answer::kOk);
-  dialogs_.Queue(Answer::kOk);
+  dialogs_.Queue(Answer::kOk);  // the confirmation; notices take no answer
   Click(按钮_添加文件标签);
   EXPECT_EQ(Asked(), (std::vector<std::string>{kConfirmFiles, kTagsAdded}));
   EXPECT_EQ(Records(), (std::vector<FileRecord>{{Md5Of("same"), PathOf("a.txt"), "工作+报告+"},
@@ -212,8 +203,7 @@ TEST_F(TaggingWindowTest, AssigningReplacesAndEqualContentSharesOneRecordUnderTh
   Tick({2});
   SelectFiles({L"b.txt"});
   dialogs_.ClearAsked();
-  dialogs_.Queue(Answer::kOk);
-  dialogs_.Queue(Answer::kOk);
+  dialogs_.Queue(Answer::kOk);  // the confirmation; notices take no answer
   Click(按钮_添加文件标签);
   EXPECT_EQ(Records(), (std::vector<FileRecord>{{Md5Of("same"), PathOf("a.txt"), "照片+"},
                                                 {Md5Of("other"), PathOf("c.txt"), "工作+报告+"}}));
@@ -222,13 +212,11 @@ TEST_F(TaggingWindowTest, AssigningReplacesAndEqualContentSharesOneRecordUnderTh
 TEST_F(TaggingWindowTest, RankingSelectionGivesTagsInTheOrderTheListReportsThem) {
   StartWithFolder();
   AddFile(L"a.txt", "alpha");
-  FillRanking({L"工作", L"照片", L"报告"});
-  SelectRankingRows({2, 0});
-  ShowTab(1);
+  ShowRanking();
+  SelectRankingRows({1, 0});
   Tick({1});  // the tree's ticks do not count on the ranking page
   SelectFiles({L"a.txt"});
-  dialogs_.Queue(Answer::kOk);
-  dialogs_.Queue(Answer::kOk);
+  dialogs_.Queue(Answer::kOk);  // the confirmation; notices take no answer
   Click(按钮_添加文件标签);
   EXPECT_EQ(Records(), (std::vector<FileRecord>{{Md5Of("alpha"), PathOf("a.txt"), "工作+报告+"}}));
 }
@@ -259,8 +247,7 @@ TEST_F(TaggingWindowTest, AnUnreadableFileIsNeverGivenTheSharedEmptyKey) {
   // Alone: the user is told which file, and nothing changes.
   SelectFiles({L"locked.txt"});
   EXPECT_EQ(BoxText(编辑框_标签列表), "");
-  dialogs_.Queue(Answer::kOk);
-  dialogs_.Queue(Answer::kOk);
+  dialogs_.Queue(Answer::kOk);  // the confirmation; notices take no answer
   Click(按钮_添加文件标签);
   ASSERT_EQ(dialogs_.asked().size(), 2u);
   EXPECT_EQ(dialogs_.asked()[1].message_kind, MessageKind::kError);
@@ -270,8 +257,7 @@ TEST_F(TaggingWindowTest, AnUnreadableFileIsNeverGivenTheSharedEmptyKey) {
   // In a selection: the readable ones are tagged and the closing message names the skipped one.
   dialogs_.ClearAsked();
   SelectFiles({L"a.txt", L"locked.txt", L"z.txt"});
-  dialogs_.Queue(Answer::kOk);
-  dialogs_.Queue(Answer::kOk);
+  dialogs_.Queue(Answer::kOk);  // the confirmation; notices take no answer
   Click(按钮_添加文件标签);
   ASSERT_EQ(dialogs_.asked().size(), 2u);
   EXPECT_EQ(dialogs_.asked()[1].text.rfind(kTagsAdded, 0), 0u) << dialogs_.asked()[1].text;
@@ -287,8 +273,7 @@ TEST_F(TaggingWindowTest, ASeveralFileSelectionShowsNoTags) {
   AddFile(L"b.txt", "beta");
   Tick({0});
   SelectFiles({L"a.txt", L"b.txt"});
-  dialogs_.Queue(Answer::kOk);
-  dialogs_.Queue(Answer::kOk);
+  dialogs_.Queue(Answer::kOk);  // the confirmation; notices take no answer
   Click(按钮_添加文件标签);
   ASSERT_EQ(Records().size(), 2u);
   SelectFiles({L"a.txt", L"b.txt"});
@@ -303,8 +288,7 @@ TEST_F(TaggingWindowTest, ANameWithoutACodePage936FormIsRefusedByName) {
   AddFile(L"한글.txt", "hangul");
   Tick({0});
   SelectFiles({L"한글.txt"});
-  dialogs_.Queue(Answer::kOk);
-  dialogs_.Queue(Answer::kOk);
+  dialogs_.Queue(Answer::kOk);  // the confirmation; notices take no answer
   Click(按钮_添加文件标签);
   ASSERT_EQ(dialogs_.asked().size(), 2u);
   EXPECT_EQ(dialogs_.asked()[1].message_kind, MessageKind::kError);
@@ -316,8 +300,7 @@ TEST_F(TaggingWindowTest, AFolderIsKeyedByItsPathTextAndShowsItsTagsWhenOpened) 
   StartWithFolder();
   std::filesystem::create_directories(Files() / L"子目录");
   Tick({1, 3});
-  dialogs_.Queue(Answer::kOk);
-  dialogs_.Queue(Answer::kOk);
+  dialogs_.Queue(Answer::kOk);  // the confirmation; notices take no answer
   Click(按钮_添加目录标签);
   EXPECT_EQ(Asked(), (std::vector<std::string>{kConfirmFolder, kTagsAdded}));
   EXPECT_EQ(Records(), (std::vector<FileRecord>{{Md5Of(Files936()), Files936(), "报告+年度报告+"}}));
@@ -353,7 +336,6 @@ TEST_P(SearchWindowTest, ListsThePathsThatCarryEveryTickedTagInTableOrder) {
   }
   program_->results().list().Append({"C:\\old"});
   Tick(c.ticked);
-  dialogs_.Queue(Answer::kOk);
   Click(按钮_搜索);
   EXPECT_EQ(Asked(), (std::vector<std::string>{c.ticked.size() == 0 ? kSearchTickFirst : kSearchDone}));
   EXPECT_EQ(ResultPaths(), c.listed);
@@ -373,7 +355,6 @@ TEST_F(TaggingWindowTest, SearchOnTheRankingPageWithoutASelectionSaysTheSame) {
   StartWithFolder();
   Tick({0});
   ShowTab(1);
-  dialogs_.Queue(Answer::kOk);
   Click(按钮_搜索);
   EXPECT_EQ(Asked(), (std::vector<std::string>{kSearchTickFirst}));
 }
@@ -423,8 +404,7 @@ TEST_F(TaggingWindowTest, TagSeeRenameSeeAgainAndSearch) {
   AddFile(L"照片.jpg", std::string(150000, 'p'));  // large: keyed by its head and tail
   Tick({0, 1});
   SelectFiles({L"报告一.txt", L"报告二.txt", L"照片.jpg"});
-  dialogs_.Queue(Answer::kOk);
-  dialogs_.Queue(Answer::kOk);
+  dialogs_.Queue(Answer::kOk);  // the confirmation; notices take no answer
   Click(按钮_添加文件标签);
   EXPECT_EQ(Asked(), (std::vector<std::string>{kConfirmFiles, kTagsAdded}));
   EXPECT_EQ(Records().size(), 3u);
@@ -439,11 +419,133 @@ TEST_F(TaggingWindowTest, TagSeeRenameSeeAgainAndSearch) {
 
   program_->tag_tree().view().SetChecked(0, false);
   dialogs_.ClearAsked();
-  dialogs_.Queue(Answer::kOk);
   Click(按钮_搜索);
   EXPECT_EQ(Asked(), (std::vector<std::string>{kSearchDone}));
   // The record keeps the path the file was tagged under.
   EXPECT_EQ(ResultPaths(), (std::vector<std::string>{PathOf("报告一.txt"), PathOf("报告二.txt"), PathOf("照片.jpg")}));
+}
+
+// A file moved through the result list is found by a new search at its new place, and its tags show
+// when the file browser selects it there.
+TEST_F(TaggingWindowTest, AMovedResultIsFoundAtItsNewPlaceAndKeepsItsTags) {
+  StartWithFolder();
+  std::filesystem::create_directories(Files() / L"归档");
+  AddFile(L"月报.txt", "monthly");
+  Tick({0});
+  SelectFiles({L"月报.txt"});
+  dialogs_.Queue(Answer::kOk);  // the confirmation; notices take no answer
+  Click(按钮_添加文件标签);
+  Click(按钮_搜索);
+  ASSERT_EQ(ResultPaths(), (std::vector<std::string>{PathOf("月报.txt")}));
+
+  program_->results().list().SetTicked(0, true);
+  const std::string archive = PathOf("归档");
+  dialogs_.ClearAsked();
+  dialogs_.Queue(static_cast<UINT>(kMoveTickedTo));
+  dialogs_.Queue(archive);
+  SendMessageW(Control(列表框_搜索结果), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 5));
+  PumpMessages();
+  ASSERT_TRUE(std::filesystem::exists(Files() / L"归档" / L"月报.txt"));
+  const std::string moved = archive + "\\月报.txt";
+
+  program_->results().list().Clear();
+  Click(按钮_搜索);
+  EXPECT_EQ(ResultPaths(), (std::vector<std::string>{moved}));
+
+  ASSERT_TRUE(window_->OpenFolder((Files() / L"归档").wstring()));
+  SelectFiles({L"月报.txt"});
+  EXPECT_EQ(BoxText(编辑框_标签列表), "工作+");
+}
+
+// Many files at once: the fingerprints come from workers, the records change in selection order.
+class ManyFilesTaggingTest : public TaggingWindowTest {
+ protected:
+  // Files of both sides of the size limit, some with equal content, and one that cannot be read.
+  void AddManyFiles() {
+    for (int i = 0; i < 30; ++i) {
+      const std::size_t size = (i % 3 == 0) ? 150000 + i : 100 + i * 997;
+      // Numbered at both ends, so large files differ in their first and last 100 bytes too.
+      std::string content = std::to_string(i) + "|" + std::string(size, 'x') + "|" + std::to_string(i);
+      if (i % 5 == 4) content = "shared";
+      wchar_t name[16];
+      swprintf(name, 16, L"f%02d.txt", i);
+      WriteBytes(Files() / name, content);
+    }
+    ASSERT_TRUE(window_->browser().SetFileListDirectory(Files().wstring()));
+  }
+  void TagAll() {
+    HWND files = Control(文件框);
+    SendMessageW(files, LB_SETSEL, TRUE, -1);
+    SendMessageW(window_->window(), WM_COMMAND, MAKEWPARAM(ControlId(文件框), LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(files));
+    PumpMessages();
+    dialogs_.ClearAsked();
+    dialogs_.Queue(Answer::kOk);
+    Click(按钮_添加文件标签);
+  }
+};
+
+TEST_F(ManyFilesTaggingTest, ParallelFingerprintsLeaveTheTableExactlyAsOneByOne) {
+  std::vector<std::vector<FileRecord>> tables;
+  for (const unsigned workers : {0u, 4u}) {
+    SCOPED_TRACE(workers);
+    fingerprint_workers_ = workers;
+    if (window_) {
+      Close();
+      std::filesystem::remove(Dir() / "data" / "filetag.edb");  // start-up makes it afresh
+      Start();
+      ASSERT_TRUE(window_->OpenFolder(Files().wstring()));
+    } else {
+      StartWithFolder();
+      AddManyFiles();
+    }
+    // An earlier record that the selection's shared content updates in place.
+    ASSERT_TRUE(store_->Select(store::kFileTagTableName));
+    ASSERT_TRUE(store_->Add({Md5Of("shared"), "C:\\elsewhere\\shared.txt", "旧+"}));
+    Tick({0, 2});
+    // The timer selects the other table meanwhile; the records must select theirs again.
+    progress_.on_step = [this] { return store_->Select(store::kTagTableName); };
+    TagAll();
+    EXPECT_EQ(Asked().back(), kTagsAdded);
+    EXPECT_EQ(progress_.stages().back().total, 30u);
+    tables.push_back(Records());
+  }
+  ASSERT_EQ(tables[0].size(), 1u + 24u) << "one record per distinct content";
+  EXPECT_EQ(tables[0][0].path, "C:\\elsewhere\\shared.txt");
+  EXPECT_EQ(tables[0][0].tags, "工作+照片+");
+  EXPECT_EQ(tables[1], tables[0]);
+}
+
+TEST_F(ManyFilesTaggingTest, CancelHalfWayKeepsTheFilesAlreadyTaggedAndCommitted) {
+  fingerprint_workers_ = 2;
+  StartWithFolder();
+  AddManyFiles();
+  Tick({1});
+  progress_.on_step = [this] { return progress_.last_done() < 12; };
+  TagAll();
+  const std::vector<FileRecord> records = Records();
+  ASSERT_FALSE(records.empty());
+  EXPECT_LT(records.size(), 24u) << "the files after the stop keep their old tags";
+  // The tagged files are a leading run of the selection, in its order: every fifth file shares
+  // one content and so one record, under the first one's name.
+  std::vector<std::string> one_by_one;
+  for (int i = 0; i < 30; ++i) {
+    if (i % 5 == 4 && i != 4) continue;
+    char name[16];
+    std::snprintf(name, sizeof name, "f%02d.txt", i);
+    one_by_one.push_back(PathOf(name));
+  }
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    EXPECT_EQ(records[i].path, one_by_one[i]);
+    EXPECT_EQ(records[i].tags, "报告+");
+  }
+  EXPECT_NE(Asked().back().find("已取消"), std::string::npos) << Asked().back();
+  // What was done is on disk: a fresh store reads the same records.
+  const std::vector<FileRecord> in_memory = records;
+  Close();
+  store_ = std::make_unique<store::RecordStore>(store::StoreOptions{nullptr, 1000});
+  Start();
+  EXPECT_EQ(Records(), in_memory);
 }
 
 }  // namespace

@@ -89,7 +89,11 @@ void WindowTest::TearDown() {
 std::string WindowTest::Dir936() const { return To936(dir_.wstring()).value(); }
 
 void WindowTest::Start() {
-  program_ = std::make_unique<Program>(ProgramEnvironment{Dir936(), &dialogs_, store_.get(), skin_engine_, false});
+  Dialogs* dialogs = program_dialogs_ ? program_dialogs_ : &dialogs_;
+  ProgramEnvironment environment{Dir936(), dialogs, store_.get(), skin_engine_, false};
+  environment.progress = &progress_;
+  environment.fingerprint_workers = fingerprint_workers_;
+  program_ = std::make_unique<Program>(std::move(environment));
   ASSERT_TRUE(program_->Start());
   window_ = &program_->window();
   // Left unshown: without a window manager Wine waits two seconds for each shown window to be

@@ -7,12 +7,14 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "store/record_store.h"
 #include "win/main_window.h"
 #include "win/program.h"
 #include "win/scripted_dialogs.h"
+#include "win/scripted_progress.h"
 
 namespace vellumark::app::testing_support {
 
@@ -58,6 +60,10 @@ class WindowTest : public ::testing::Test {
 
   std::filesystem::path dir_;
   ScriptedDialogs dialogs_;
+  Dialogs* program_dialogs_ = nullptr;  // when set, the program asks through these instead of dialogs_
+  ScriptedProgress progress_;
+  // Workers for many fingerprints (nullopt: one per core, 0: one by one), read by Start.
+  std::optional<unsigned> fingerprint_workers_;
   std::unique_ptr<store::RecordStore> store_;
   SkinEngine* skin_engine_ = nullptr;
   std::unique_ptr<Program> program_;

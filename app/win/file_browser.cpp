@@ -200,7 +200,15 @@ void FileBrowser::DrawTreeItem(const DRAWITEMSTRUCT& item) const {
   if (item.itemID == static_cast<UINT>(-1)) return;
   const bool selected = (item.itemState & ODS_SELECTED) != 0;
   HDC dc = item.hDC;
-  FillRect(dc, &item.rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  // An item that is not selected takes the colours the list's WM_CTLCOLORLISTBOX answer put into the
+  // DC (the system's window colours unless a skin answers), so a skin colours this list as it
+  // colours the others.
+  const COLORREF back = selected ? GetSysColor(COLOR_HIGHLIGHT) : GetBkColor(dc);
+  const COLORREF fore = selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetTextColor(dc);
+  {
+    const UniqueBrush fill(CreateSolidBrush(back));
+    FillRect(dc, &item.rcItem, fill.get());
+  }
   const int level = TreeItemLevel(static_cast<int>(item.itemID));
   const int height = item.rcItem.bottom - item.rcItem.top;
   RECT icon = {item.rcItem.left + 2 + level * 10, item.rcItem.top + height / 2 - 4, 0, 0};
@@ -213,11 +221,14 @@ void FileBrowser::DrawTreeItem(const DRAWITEMSTRUCT& item) const {
   FrameRect(dc, &icon, GetSysColorBrush(COLOR_GRAYTEXT));
   RECT text = item.rcItem;
   text.left = icon.right + 4;
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  // The next item reads its colours from the DC, so they are given back as they were.
+  const int mode = SetBkMode(dc, TRANSPARENT);
+  const COLORREF previous = SetTextColor(dc, fore);
   const std::wstring name = ListBoxText(tree_, static_cast<int>(item.itemID));
   DrawTextW(dc, name.c_str(), static_cast<int>(name.size()), &text,
             DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  SetTextColor(dc, previous);
+  SetBkMode(dc, mode);
   if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &item.rcItem);
 }
 

@@ -190,10 +190,6 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       auto& header = *reinterpret_cast<NMHDR*>(lparam);
       const Control source = ControlFromId(static_cast<int>(header.idFrom));
       if (source == kCount) return 0;
-      if (source == 选择夹_标签管理器 && header.code == TCN_SELCHANGE) {
-        ShowTabPage(static_cast<int>(SendMessageW(header.hwndFrom, TCM_GETCURSEL, 0, 0)));
-        return 0;
-      }
       LRESULT result = 0;
       if (Panel* owner = OwnerOf(source)) owner->OnNotify(source, header, result);
       return result;
@@ -266,8 +262,6 @@ void MainWindow::CreateControls() {
                         reinterpret_cast<DWORD_PTR>(this));
     }
   }
-  SendMessageW(control(超级列表框_排行榜), LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT,
-               LVS_EX_FULLROWSELECT);
   int sections[] = {kFirstStatusSection, -1};
   SendMessageW(control(状态条1), SB_SETPARTS, std::size(sections), reinterpret_cast<LPARAM>(sections));
   browser_ = std::make_unique<FileBrowser>(control(驱动器框), control(目录框), control(文件框));

@@ -15,6 +15,7 @@
 #include "win/dialogs.h"
 #include "win/file_browser.h"
 #include "win/panel.h"
+#include "win/tab_pages.h"
 
 namespace vellumark::app {
 
@@ -34,7 +35,7 @@ class BrowserListener {
   virtual void OnFolderOpened(const std::string& folder) = 0;
 };
 
-class MainWindow {
+class MainWindow final : public TabPages {
  public:
   static constexpr UINT_PTR kSummaryTimer = 1;
   static constexpr UINT kSummaryIntervalMs = 10000;
@@ -42,7 +43,7 @@ class MainWindow {
   static constexpr int kDesignHeight = 570;
 
   explicit MainWindow(WindowEnvironment environment);
-  ~MainWindow();
+  ~MainWindow() override;
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
@@ -68,6 +69,9 @@ class MainWindow {
   // the settings follow. False (with a message to the user) when it cannot be shown.
   bool OpenFolder(const std::wstring& path);
 
+  // Shows the controls of one page of the tag panel and hides those of the other.
+  void ShowTabPage(int page) override;
+
   static const wchar_t* ClassName() { return L"VellumarkMainWindow"; }
 
  private:
@@ -87,7 +91,6 @@ class MainWindow {
   void OnDriveChanged();
   void OnTreeItemOpened(int index);
   void OnFileDoubleClicked();
-  void ShowTabPage(int page);
   void RestoreSavedFolder();
 
   WindowEnvironment environment_;

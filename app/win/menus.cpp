@@ -25,6 +25,8 @@ constexpr std::array kResultMenu = {
     MenuEntry{kDeleteTicked, L"删除勾选文件", PanelId::kResults},
     kSeparator,
     MenuEntry{kOpenContainingFolder, L"打开所在文件夹", PanelId::kResults},
+    kSeparator,
+    MenuEntry{kFindMoved, L"查找已移动的文件...", PanelId::kResults},
 };
 
 }  // namespace

@@ -24,6 +24,7 @@ enum MenuCommand : UINT {
   kMoveTickedTo,          // 移动勾选文件至...
   kDeleteTicked,          // 删除勾选文件
   kOpenContainingFolder,  // 打开所在文件夹
+  kFindMoved,             // 查找已移动的文件...
 };
 
 enum class Menu { kTag, kResult };

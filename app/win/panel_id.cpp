@@ -12,6 +12,7 @@ const char* PanelName(PanelId id) {
     case PanelId::kResults: return "results";
     case PanelId::kDatabase: return "database";
     case PanelId::kSkin: return "skin";
+    case PanelId::kRanking: return "ranking";
     case PanelId::kCount: break;
   }
   return "?";

@@ -8,13 +8,14 @@ namespace vellumark::app {
 
 enum class PanelId : std::uint8_t {
   kNone,     // passive: labels, group boxes, the tag boxes, the status bar
-  kWindow,   // the window's own: the file browser, the tab pages
+  kWindow,   // the window's own: the file browser
   kTagTree,  // the tag manager
   kTagging,  // giving tags to files and folders
   kSearch,   // the search button
   kResults,  // the result list and its menu
   kDatabase, // clearing, export, import and encryption of the tables
   kSkin,     // the skin selector
+  kRanking,  // the tag panel's tabs and the ranking list
   kCount,
 };
 

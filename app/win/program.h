@@ -3,13 +3,19 @@
 // with, and registers it as the owner of its controls and menu items.
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "search/file_operations.h"
+#include "search/folder_walk.h"
 #include "settings/settings_file.h"
 #include "store/record_store.h"
 #include "win/database_panel.h"
 #include "win/dialogs.h"
+#include "win/event_loop.h"
 #include "win/main_window.h"
+#include "win/progress_window.h"
+#include "win/ranking_panel.h"
 #include "win/result_list_panel.h"
 #include "win/search_panel.h"
 #include "win/skin_engine.h"
@@ -18,6 +24,9 @@
 #include "win/tag_tree_panel.h"
 #include "win/tagging_panel.h"
 #include "win/tooltips.h"
+#include "win/win32_file_operations.h"
+#include "win/win32_text_files.h"
+#include "win/win32_folder_walker.h"
 
 namespace vellumark::app {
 
@@ -27,6 +36,13 @@ struct ProgramEnvironment {
   store::RecordStore* store = nullptr;
   SkinEngine* skin_engine = nullptr;  // nullptr: the system's look
   bool quit_when_closed = true;       // post WM_QUIT when the window is destroyed (off for tests)
+  search::FileOperations* files = nullptr;  // nullptr: the system's calls
+  search::FolderWalker* walker = nullptr;   // nullptr: the system's folder walk
+  Progress* progress = nullptr;             // nullptr: the progress window over the main window
+  // Workers for the fingerprints of many files; nullopt: one per core, 0: one by one on the
+  // window's thread.
+  std::optional<unsigned> fingerprint_workers = std::nullopt;
+  EventLoop* event_loop = nullptr;    // nullptr: the system's
 };
 
 class Program {
@@ -48,6 +64,7 @@ class Program {
   ResultListPanel& results() { return *results_; }
   SearchPanel& search() { return *search_; }
   TaggingPanel& tagging() { return *tagging_; }
+  RankingPanel& ranking() { return *ranking_; }
   const TagSource& tag_source() const { return *tag_source_; }
 
  private:
@@ -56,7 +73,12 @@ class Program {
   ProgramEnvironment environment_;
   SettingsFile settings_;
   SystemLook system_look_;
+  Win32FileOperations system_files_;
+  Win32FolderWalker system_walker_;
+  std::unique_ptr<ProgressWindow> progress_window_;
+  SystemEventLoop system_loop_;
   Tooltips tooltips_;
+  Win32TextFiles text_files_;
   std::unique_ptr<TagTreePanel> tag_tree_;
   std::unique_ptr<TagSource> tag_source_;
   std::unique_ptr<DatabasePanel> database_;
@@ -64,6 +86,7 @@ class Program {
   std::unique_ptr<ResultListPanel> results_;
   std::unique_ptr<SearchPanel> search_;
   std::unique_ptr<TaggingPanel> tagging_;
+  std::unique_ptr<RankingPanel> ranking_;
   // Last, so the window goes before the panels it calls into.
   std::unique_ptr<MainWindow> window_;
 };

@@ -24,6 +24,25 @@ int ResultList::Selected() const {
   return static_cast<int>(SendMessageW(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
+int ResultList::Focused() const {
+  return static_cast<int>(SendMessageW(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+}
+
+void ResultList::SetState(int index, UINT state, UINT mask) {
+  LVITEMW item{};
+  item.stateMask = mask;
+  item.state = state;
+  SendMessageW(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+}
+
+std::vector<int> ResultList::TickedIndices() const {
+  std::vector<int> ticked;
+  for (std::size_t i = 0; i < ticks_.size(); ++i) {
+    if (ticks_[i]) ticked.push_back(static_cast<int>(i));
+  }
+  return ticked;
+}
+
 void ResultList::Resize() {
   // Keeps the scroll position; the control repaints once.
   SendMessageW(list_, LVM_SETITEMCOUNT, paths_.size(), LVSICF_NOSCROLL);
@@ -63,6 +82,34 @@ void ResultList::Delete(int index) {
   // The control moves its selection and focus past the deleted row, as for a list of its own.
   SendMessageW(list_, LVM_DELETEITEM, static_cast<WPARAM>(index), 0);
   Resize();
+}
+
+void ResultList::RemoveTicked() {
+  const int selected = Selected();
+  const int focused = Focused();
+  int new_selected = -1;
+  int new_focused = -1;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < paths_.size(); ++i) {
+    if (ticks_[i]) continue;
+    if (static_cast<int>(i) == selected) new_selected = static_cast<int>(kept);
+    if (static_cast<int>(i) == focused) new_focused = static_cast<int>(kept);
+    if (kept != i) paths_[kept] = std::move(paths_[i]);
+    ticks_[kept] = 0;
+    ++kept;
+  }
+  if (kept == paths_.size()) return;
+  paths_.resize(kept);
+  ticks_.resize(kept);
+  // A virtual list keeps its selection and focus by index, which the removal has shifted: drop
+  // them, then put them back where their items now are. Only the items that hold them are named:
+  // some controls visit every row for a change to all of them.
+  for (const int index : {selected, focused}) {
+    if (index >= 0) SetState(index, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  }
+  Resize();
+  if (new_focused >= 0) SetState(new_focused, LVIS_FOCUSED, LVIS_FOCUSED);
+  if (new_selected >= 0) SetState(new_selected, LVIS_SELECTED, LVIS_SELECTED);
 }
 
 void ResultList::Toggle(int index) { SetTicked(index, !Ticked(index)); }

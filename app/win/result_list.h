@@ -24,6 +24,8 @@ class ResultList {
   bool Ticked(int index) const { return ticks_[static_cast<std::size_t>(index)] != 0; }
   // The selected item's index, -1 when none is selected.
   int Selected() const;
+  // The indices of the ticked items, from 0 upward.
+  std::vector<int> TickedIndices() const;
 
   void Clear();
   // Adds the paths at the end, unticked, in the order given.
@@ -31,6 +33,9 @@ class ResultList {
   void SetTicked(int index, bool ticked);
   void SetText(int index, std::string path);
   void Delete(int index);
+  // Removes every ticked item in one pass, however long the list. The selection and the focus stay
+  // on their items, or go with them.
+  void RemoveTicked();
 
   // The control's questions about its rows and the clicks and keys that tick them; false for any
   // other notification.
@@ -39,6 +44,8 @@ class ResultList {
  private:
   void Resize();
   void Toggle(int index);
+  int Focused() const;
+  void SetState(int index, UINT state, UINT mask);
 
   HWND list_;
   std::vector<std::string> paths_;

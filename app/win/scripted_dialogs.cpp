@@ -56,6 +56,11 @@ void ScriptedDialogs::ShellOpen(std::string_view path) {
   asked_.push_back(Asked{Asked::Kind::kShellOpen, std::string(path), "", MessageKind::kNotice, {}, false});
 }
 
+void ScriptedDialogs::ShellOpenFolder(std::string_view folder) {
+  asked_.push_back(
+      Asked{Asked::Kind::kShellOpenFolder, std::string(folder), "", MessageKind::kNotice, {}, false});
+}
+
 UINT ScriptedDialogs::PopupMenu(HWND, HMENU menu, POINT) {
   Asked asked{Asked::Kind::kPopupMenu, "", "", MessageKind::kNotice, MenuItemTexts(menu), false};
   auto reply = Next(asked);

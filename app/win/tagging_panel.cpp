@@ -1,8 +1,11 @@
 #include "win/tagging_panel.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "fingerprint/fingerprint.h"
+#include "fingerprint/parallel_fingerprints.h"
+#include "search/result_paths.h"
 #include "search/tag_list_text.h"
 #include "store/file_tag_records.h"
 #include "win/text_codec.h"
@@ -19,6 +22,7 @@ constexpr char kTickOnRanking[] = "请勾选至少一个标签！";
 constexpr char kConfirmFiles[] = "您确定要将勾选的标签赋予当前选中文件？";
 constexpr char kConfirmFolder[] = "您确定要将勾选的标签赋予当前选中文件夹？";
 constexpr char kTagsAdded[] = "标签添加完毕";
+constexpr char kTagging[] = "正在计算文件指纹并添加标签……";
 constexpr char kFileTip[] = "将当前勾选的标签赋予左侧文件框中被选择文件，如有原有标签将被覆盖";
 
 // Messages name at most this many files; the rest are counted.
@@ -111,34 +115,53 @@ void TaggingPanel::AssignToSelectedFiles() {
   // The selection as it stands after the question; each file is keyed by its content.
   const std::vector<std::wstring> names = browser_.SelectedFileNames();
   const std::string tag_list_text = search::BuildTagListText(tags);
-  std::vector<store::TagTarget> targets;
+  std::vector<std::string> paths;
   std::vector<std::string> skipped;
-  targets.reserve(names.size());
+  paths.reserve(names.size());
   for (const std::wstring& name : names) {
     auto path = PathOf(name);
-    if (!path) {
-      if (names.size() == 1) {
-        dialogs_.Message(NotIn936(ShownIn936(browser_.FileListDirectory() + L"\\" + name)), MessageKind::kError);
-        return;
-      }
-      skipped.push_back(ShownIn936(name));
+    if (path) {
+      paths.push_back(std::move(*path));
       continue;
     }
-    current_file_path_ = *path;
-    current_key_ = fingerprint::FileFingerprint(*path);
+    if (names.size() == 1) {
+      dialogs_.Message(NotIn936(ShownIn936(browser_.FileListDirectory() + L"\\" + name)), MessageKind::kError);
+      return;
+    }
+    skipped.push_back(ShownIn936(name));
+  }
+  // The fingerprints come back in selection order, so the records change as one file after the
+  // other would change them, however many workers computed them.
+  fingerprint::FingerprintRun run;
+  {
+    ProgressRun progress(work_.progress, kTagging, paths.size());
+    run = fingerprint::ComputeFingerprints(paths, work_.fingerprint_workers, [&](std::size_t done) {
+      return progress.Step(done, paths.empty() ? std::string_view() : search::FileNamePart(paths[std::min(done, paths.size() - 1)]));
+    });
+  }
+  std::vector<store::TagTarget> targets;
+  targets.reserve(run.fingerprints.size());
+  for (std::size_t i = 0; i < run.fingerprints.size(); ++i) {
+    current_file_path_ = paths[i];
+    current_key_ = run.fingerprints[i];
     if (current_key_.empty()) {
       // Every unreadable file has the same empty key; tagging it would tag all of them at once.
       if (names.size() == 1) {
-        dialogs_.Message(Unreadable(*path), MessageKind::kError);
+        dialogs_.Message(Unreadable(paths[i]), MessageKind::kError);
         return;
       }
-      skipped.push_back(*path);
+      skipped.push_back(paths[i]);
       continue;
     }
-    targets.push_back({current_key_, *path});
+    targets.push_back({current_key_, paths[i]});
   }
+  const std::string stopped =
+      run.stopped ? "已取消：已给 " + std::to_string(run.fingerprints.size()) + " 个文件（共 " +
+                        std::to_string(paths.size()) + " 个）处理完毕，其余文件的标签没有改变。"
+                  : std::string();
   if (targets.empty()) {
-    dialogs_.Message("选中的文件都无法读取或命名，没有添加任何标签：" + NameList(skipped), MessageKind::kError);
+    dialogs_.Message(run.stopped ? stopped : "选中的文件都无法读取或命名，没有添加任何标签：" + NameList(skipped),
+                     run.stopped ? MessageKind::kNotice : MessageKind::kError);
     return;
   }
   // The dialogs let the timer run, which selects the other table; the records select theirs again.
@@ -148,7 +171,7 @@ void TaggingPanel::AssignToSelectedFiles() {
     return;
   }
   Show(controls_.file_tags, tag_list_text);
-  std::string done = kTagsAdded;
+  std::string done = run.stopped ? stopped : std::string(kTagsAdded);
   if (!skipped.empty()) {
     done += "\r\n\r\n以下 " + std::to_string(skipped.size()) + " 个文件无法读取或命名，没有添加标签：" +
             NameList(skipped);

@@ -11,6 +11,7 @@
 #include "store/record_store.h"
 #include "win/dialogs.h"
 #include "win/file_browser.h"
+#include "win/long_work.h"
 #include "win/main_window.h"
 #include "win/panel.h"
 #include "win/tag_source.h"
@@ -26,8 +27,14 @@ struct TaggingControls {
 class TaggingPanel final : public Panel, public BrowserListener {
  public:
   TaggingPanel(TaggingControls controls, FileBrowser& browser, const TagSource& tags, store::RecordStore& store,
-               Dialogs& dialogs, Tooltips& tooltips)
-      : controls_(controls), browser_(browser), tags_(tags), store_(store), dialogs_(dialogs), tooltips_(tooltips) {}
+               Dialogs& dialogs, Tooltips& tooltips, LongWork work)
+      : controls_(controls),
+        browser_(browser),
+        tags_(tags),
+        store_(store),
+        dialogs_(dialogs),
+        tooltips_(tooltips),
+        work_(work) {}
 
   bool OnCommand(Control control, UINT code) override;
   bool OnControlMessage(Control control, const ControlMessage& message, LRESULT& result) override;
@@ -54,6 +61,7 @@ class TaggingPanel final : public Panel, public BrowserListener {
   store::RecordStore& store_;
   Dialogs& dialogs_;
   Tooltips& tooltips_;
+  LongWork work_;
   std::string current_file_path_;
   std::string current_key_;
 };

@@ -50,6 +50,7 @@ class TimedDialogs final : public app::Dialogs {
   std::optional<std::string> Input(std::string_view, std::string_view) override { return std::nullopt; }
   std::optional<std::string> PickFolder(std::string_view) override { return std::nullopt; }
   void ShellOpen(std::string_view) override {}
+  void ShellOpenFolder(std::string_view) override {}
   UINT PopupMenu(HWND, HMENU, POINT) override { return 0; }
   void Clear() {
     entered.clear();

@@ -1,11 +1,12 @@
-// Checks the tag-match test against a plain model of the rule in the spec: walk the text one
+// Checks the tag-match test against a plain model of its rule: walk the text one
 // character at a time (a byte with its high bit set takes the byte after it along) and compare the
 // tag byte by byte at the start of each character.
 //
-// Input: one byte giving the number of search tags (0 to 3), then per tag a length byte and its
-// bytes, the rest being the tag list text. A length byte with its high bit set instead takes the tag
-// from the text, at the offset in the byte after it, so that tags often occur in the text, on
-// either byte of a character.
+// Input: one byte giving the number of search tags (0 to 3), then per tag a byte whose low seven bits
+// are the tag's length, followed by the tag's bytes, the rest being the tag list text. A length byte
+// with its high bit set instead cuts the tag from the text, at the offset in the byte after it, so
+// that tags often occur in the text, on either byte of a character. Lengths up to 127 reach past the
+// 64-byte windows of the vector search.
 
 #include <cstddef>
 #include <cstdint>
@@ -56,9 +57,9 @@ Input Parse(const std::uint8_t* data, std::size_t size) {
   for (int i = 0; i < count; ++i) {
     std::uint8_t length = next();
     if ((length & 0x80) != 0) {
-      pending.push_back({true, next(), length & 0x0fu});
+      pending.push_back({true, next(), length & 0x7fu});
     } else {
-      std::size_t n = length & 0x1fu;
+      std::size_t n = length & 0x7fu;
       if (n > size - at) n = size - at;
       pending.push_back({false, at, n});
       at += n;
@@ -85,9 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& tag : input.tags) {
     if (vellumark::search::ContainsTag(input.text, tag) != ModelContains(input.text, tag)) std::abort();
   }
-  if (vellumark::search::MatchesAllTags(input.text, input.tags) != ModelMatchesAll(input.text, input.tags)) {
-    std::abort();
-  }
+  const bool all = ModelMatchesAll(input.text, input.tags);
+  if (vellumark::search::MatchesAllTags(input.text, input.tags) != all) std::abort();
+  const vellumark::search::TagMatcher matcher(input.tags);
+  if (matcher.Matches(input.text) != all) std::abort();
+  const std::string_view texts[] = {input.text, input.text};
+  std::vector<std::size_t> hits;
+  matcher.MatchEach(texts, 1, hits);
+  if (hits.size() != (all ? 2u : 0u)) std::abort();
   // Every tag starts a character of the list text built from the tags: after the text's start or
   // after a "+", a single-byte character. So the built text matches its own tags.
   if (!input.tags.empty()) {

@@ -28,8 +28,7 @@ TEST_P(TagListTextTest, EachTagFollowedByPlus) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TagListTextTest,
-    testing::Values(TextCase{"no_tags", {}, ""},
-                    TextCase{"one_tag", {ZHAOPIAN}, ZHAOPIAN "+"},
+    testing::Values(TextCase{"no_tags", {}, ""}, TextCase{"one_tag", {ZHAOPIAN}, ZHAOPIAN "+"},
                     TextCase{"two_tags_in_order", {GONGZUO, BAOGAO}, GONGZUO "+" BAOGAO "+"},
                     TextCase{"order_kept", {BAOGAO, GONGZUO}, BAOGAO "+" GONGZUO "+"},
                     TextCase{"repeated_tag_kept", {GONGZUO, GONGZUO}, GONGZUO "+" GONGZUO "+"},

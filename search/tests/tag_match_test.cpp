@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,102 @@ INSTANTIATE_TEST_SUITE_P(
         ContainsCase{"truncated_first_byte_tag_runs_past_end", "+\xB1", "\xB1\xA8", false}),
     [](const testing::TestParamInfo<ContainsCase>& info) { return std::string(info.param.name); });
 
+// The rule in its plainest words, one character at a time: at the first byte of each character,
+// compare the tag byte by byte.
+bool ContainsByCharacters(const std::string& text, const std::string& tag) {
+  for (std::size_t i = 0; i < text.size(); i += (static_cast<unsigned char>(text[i]) & 0x80) != 0 ? 2 : 1) {
+    if (text.compare(i, tag.size(), tag) == 0 && i + tag.size() <= text.size()) return true;
+  }
+  return false;
+}
+
+// Texts of every length up to several windows of the vector search, of double-byte characters drawn
+// from a few lead and second bytes (so that tags recur, straddling too), "+" and Latin letters; tags
+// cut from the text at any byte, or made up. Covers the short-text loads, the windows and their
+// seams, and tags longer than a window.
+TEST(ContainsTagGeneratedTest, AgreesWithTheRuleCharacterByCharacter) {
+  std::mt19937 random(936);
+  const unsigned char kBytes[] = {0xB1, 0xA8, 0xC8, 0xD5, 0x81, 'A', '+', 0x00};
+  int found = 0;
+  for (int round = 0; round < 20000; ++round) {
+    const std::size_t size = random() % 200;
+    std::string text;
+    while (text.size() < size) {
+      const unsigned char byte = kBytes[random() % sizeof(kBytes)];
+      text += static_cast<char>(byte);
+      if ((byte & 0x80) != 0 && random() % 8 != 0)
+        text += static_cast<char>(kBytes[random() % sizeof(kBytes)]);
+    }
+    std::string tag;
+    if (!text.empty() && random() % 4 != 0) {
+      const std::size_t at = random() % text.size();
+      tag = text.substr(at, 1 + random() % 80);
+    } else {
+      for (std::size_t n = random() % 6; n > 0; --n)
+        tag += static_cast<char>(kBytes[random() % sizeof(kBytes)]);
+    }
+    const bool expected = !text.empty() && ContainsByCharacters(text, tag);
+    ASSERT_EQ(ContainsTag(text, tag), expected)
+        << "text of " << text.size() << " bytes, tag of " << tag.size() << " bytes, round " << round;
+    const std::vector<std::string> tags = {tag};
+    ASSERT_EQ(TagMatcher(tags).Matches(text), expected) << "prepared, round " << round;
+    found += expected ? 1 : 0;
+  }
+  // Both answers are common, so neither can hide a fault behind the other.
+  EXPECT_GT(found, 5000);
+  EXPECT_LT(found, 15000);
+}
+
+// Many texts through one prepared matcher at once, as the search hands them over: runs of a few
+// hundred texts, some long, some shorter than the tag, some empty, against one or two tags.
+TEST(MatchEachGeneratedTest, AgreesWithTheRuleTextByText) {
+  std::mt19937 random(20);
+  const unsigned char kBytes[] = {0xB1, 0xA8, 0xC8, 0xD5, 0x81, 'A', '+', 0x00};
+  auto make_text = [&](std::size_t size) {
+    std::string text;
+    while (text.size() < size) {
+      const unsigned char byte = kBytes[random() % sizeof(kBytes)];
+      text += static_cast<char>(byte);
+      if ((byte & 0x80) != 0 && random() % 8 != 0)
+        text += static_cast<char>(kBytes[random() % sizeof(kBytes)]);
+    }
+    return text;
+  };
+  std::size_t found = 0;
+  std::size_t tested = 0;
+  for (int round = 0; round < 200; ++round) {
+    std::vector<std::string> texts(1 + random() % 400);
+    for (std::string& text : texts) {
+      const unsigned kind = random() % 16;
+      text = make_text(kind == 0 ? 0 : kind == 1 ? 1000 + random() % 3000 : random() % 120);
+    }
+    std::vector<std::string> tags;
+    for (std::size_t n = 1 + random() % 2; n > 0; --n) {
+      const std::string& from = texts[random() % texts.size()];
+      tags.push_back(from.empty() || random() % 4 == 0
+                         ? make_text(random() % 6)
+                         : from.substr(random() % from.size(), 1 + random() % 12));
+    }
+    // Every second view is the text, as in runs of records with two fields.
+    std::vector<std::string_view> views;
+    std::vector<std::size_t> expected = {7};
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      views.push_back(texts[i]);
+      views.push_back("-");
+      bool all = !texts[i].empty();
+      for (const std::string& tag : tags) all = all && ContainsByCharacters(texts[i], tag);
+      if (all) expected.push_back(i);
+    }
+    std::vector<std::size_t> hits = {7};
+    TagMatcher(tags).MatchEach(views, 2, hits);
+    ASSERT_EQ(hits, expected) << "round " << round;
+    found += expected.size() - 1;
+    tested += texts.size();
+  }
+  EXPECT_GT(found, tested / 10);
+  EXPECT_LT(found, tested * 9 / 10);
+}
+
 struct AllCase {
   const char* name;
   std::string text;
@@ -81,6 +178,15 @@ class MatchesAllTagsTest : public testing::TestWithParam<AllCase> {};
 TEST_P(MatchesAllTagsTest, EveryTagRequiredInAnyOrder) {
   const AllCase& c = GetParam();
   EXPECT_EQ(MatchesAllTags(c.text, c.tags), c.expected);
+  const TagMatcher matcher(c.tags);
+  EXPECT_EQ(matcher.Matches(c.text), c.expected) << "prepared";
+  // Many at once: the case's text at every second place, something else between.
+  const std::string_view texts[] = {c.text, "-", c.text, "-", c.text};
+  std::vector<std::size_t> hits = {99};
+  matcher.MatchEach(texts, 2, hits);
+  const std::vector<std::size_t> expected_hits =
+      c.expected ? std::vector<std::size_t>{99, 0, 1, 2} : std::vector<std::size_t>{99};
+  EXPECT_EQ(hits, expected_hits) << "many";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -85,18 +85,17 @@ TEST_P(SearchByTagsTest, ListsMatchingPathsInTableOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SearchByTagsTest,
     testing::Values(
-        SearchCase{"one_tag_duplicate_path_twice",
-                   {GONGZUO},
-                   {WENJIAN "a.doc", WENJIAN "b.doc", WENJIAN "a.doc"}},
+        SearchCase{
+            "one_tag_duplicate_path_twice", {GONGZUO}, {WENJIAN "a.doc", WENJIAN "b.doc", WENJIAN "a.doc"}},
         SearchCase{"inside_a_longer_tag", {BAOGAO}, {WENJIAN "a.doc", WENJIAN "b.doc", WENJIAN "c.doc"}},
         SearchCase{"two_tags_either_order", {BAOGAO, GONGZUO}, {WENJIAN "a.doc", WENJIAN "b.doc"}},
-        SearchCase{"straddling_bytes_not_found", {ZHANG}, {}},
-        SearchCase{"latin_case", {"abc"}, {}},
+        SearchCase{"straddling_bytes_not_found", {ZHANG}, {}}, SearchCase{"latin_case", {"abc"}, {}},
         SearchCase{"empty_tag_skips_empty_text",
                    {""},
                    {WENJIAN "a.doc", WENJIAN "b.doc", WENJIAN "c.doc", WENJIAN "d.jpg", WENJIAN "a.doc",
                     WENJIAN "f.txt", WENJIAN "g.txt"}},
-        SearchCase{"plus_as_a_character", {"+"},
+        SearchCase{"plus_as_a_character",
+                   {"+"},
                    {WENJIAN "a.doc", WENJIAN "b.doc", WENJIAN "c.doc", WENJIAN "d.jpg", WENJIAN "a.doc",
                     WENJIAN "f.txt", WENJIAN "g.txt"}},
         SearchCase{"no_match", {GONGZUO, ZHAOPIAN}, {}}),
