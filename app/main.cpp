@@ -3,13 +3,13 @@
 // The common controls header needs the base Windows types first.
 #include <commctrl.h>
 
-#include <utility>
-
 #include "store/record_store.h"
+#include "win/embedded_skin_engine.h"
 #include "win/main_window.h"
+#include "win/program.h"
 #include "win/program_directory.h"
 #include "win/single_instance.h"
-#include "win/tag_tree_hooks.h"
+#include "win/skin_module.h"
 #include "win/win32_dialogs.h"
 
 using namespace vellumark;
@@ -24,6 +24,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
                                                      ICC_TAB_CLASSES | ICC_TREEVIEW_CLASSES |
                                                      ICC_LISTVIEW_CLASSES};
   InitCommonControlsEx(&controls);
+  // The skin engine is mapped from the program's own data before the window exists, and stays.
+  const std::unique_ptr<app::SkinModule> skin_module = app::LoadSkinModule();
+  app::EmbeddedSkinEngine skins(skin_module.get());
 
   app::Win32Dialogs dialogs;
   auto directory = app::ProgramDirectory();
@@ -35,15 +38,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
     return 1;
   }
   store::RecordStore store;
-  // Declared before the window, which calls into the tag manager until it is destroyed.
-  app::TagTreeHooks tag_tree;
-  app::MainWindow::Hooks hooks;
-  tag_tree.Install(hooks);
-  app::MainWindow window(app::AppEnvironment{*directory, &dialogs, &store, true}, std::move(hooks));
-  if (!window.Create()) return 1;
-  dialogs.set_owner(window.window());
-  ShowWindow(window.window(), show);
-  UpdateWindow(window.window());
+  app::Program program(app::ProgramEnvironment{*directory, &dialogs, &store, &skins, true});
+  if (!program.Start()) return 1;
+  HWND window = program.window().window();
+  dialogs.set_owner(window);
+  ShowWindow(window, show);
+  UpdateWindow(window);
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     TranslateMessage(&message);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds both builds in Release and runs every benchmark, printing each command before its figures.
-#   scripts/bench.sh [store|fingerprint|search|startup|tree|pbkdf2 ...]   (default: all of them)
+#   scripts/bench.sh [store|fingerprint|search|startup|tree|pbkdf2|filetags|tagging|results|ranking|maintenance|moved|loader|skin ...]
+#   (default: all of them)
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 bash "$VM_ROOT/scripts/setup.sh"
@@ -18,7 +19,7 @@ show() { echo "\$ $*"; "$@"; }
 on_display() { xvfb-run -a -s "-screen 0 1600x1000x24" "$@"; }
 
 suites=("$@")
-[ ${#suites[@]} -gt 0 ] || suites=(store fingerprint search startup tree pbkdf2)
+[ ${#suites[@]} -gt 0 ] || suites=(store fingerprint search startup tree pbkdf2 filetags tagging results ranking maintenance moved loader skin)
 for suite in "${suites[@]}"; do
   echo "== $suite"
   case $suite in
@@ -27,9 +28,32 @@ for suite in "${suites[@]}"; do
     search) show bash "$VM_ROOT/bench/search/run.sh" ;;
     startup) show on_display wine "$win32/bench/app/app_startup_bench.exe" 1000000 5 ;;
     tree) show on_display wine "$win32/bench/tree/tree_bench.exe" 10000 5 ;;
+    results) show on_display wine "$win32/bench/results/results_bench.exe" 1000000 1000 3 ;;
     pbkdf2)
       show "$native/bench/crypto/bench_pbkdf2"
       show wine "$win32/bench/crypto/bench_pbkdf2.exe" ;;
+    filetags)
+      data=$VM_BUILD/bench-data/filetags
+      mkdir -p "$data"
+      show "$native/bench/store/file_tags_bench" --dir "$data"
+      # Under Wine the table lies in the working directory, so its path needs no drive letter.
+      (cd "$data" && show wine "$win32/bench/store/file_tags_bench.exe" --dir .) ;;
+    tagging) show on_display wine "$win32/bench/tagging/tagging_bench.exe" 1000000 1000 3 ;;
+    moved) show "$native/bench/moved/moved_bench" 10000 3 ;;
+    maintenance)
+      # The export beside the sqlite3 tool natively, then the export and the encryption of both tables
+      # in the real window under Wine.
+      show "$native/bench/maintenance/export_bench" --records 1000000 --runs 5 --dir "$VM_BUILD/bench-data/export"
+      show on_display wine "$win32/bench/maintenance/maintenance_window_bench.exe" 1000000 3 ;;
+    skin) show on_display wine "$win32/bench/skin/skin_bench.exe" 20 ;;
+    ranking)
+      data=$VM_BUILD/bench-data/ranking
+      mkdir -p "$data"
+      for tags in 10000 100000; do
+        show "$native/bench/ranking/ranking_core_bench" --dir "$data" --tags $tags --records 1000000 --runs 3
+        show on_display wine "$win32/bench/ranking/ranking_window_bench.exe" $tags 1000000 3
+      done ;;
+    loader) show wine "$win32/bench/loader/loader_bench.exe" ;;
     *) echo "unknown benchmark: $suite" >&2; exit 2 ;;
   esac
 done

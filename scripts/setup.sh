@@ -8,7 +8,7 @@ packages=(
   wine wine32 libgnutls30:i386
   xvfb xauth x11-apps imagemagick
   fonts-wqy-microhei fonts-wqy-zenhei
-  libssl-dev libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
+  libssl-dev libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev sqlite3
   clang libclang-rt-14-dev
 )
 

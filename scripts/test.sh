@@ -28,8 +28,10 @@ vm_build "$VM_BUILD/fuzz"
 for target in "$VM_BUILD"/fuzz/fuzz/*_fuzz; do
   [ -x "$target" ] || continue
   corpus="$VM_BUILD/fuzz/corpus/$(basename "$target")"
-  mkdir -p "$corpus"
-  "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 "$corpus" 2>&1 | tail -n 3
+  artifacts="$VM_BUILD/fuzz/artifacts/$(basename "$target")/"
+  mkdir -p "$corpus" "$artifacts"
+  "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -artifact_prefix="$artifacts" "$corpus" 2>&1 |
+    tail -n 3
 done
 
 echo "== Windows build under Wine"

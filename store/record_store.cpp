@@ -1,5 +1,7 @@
 #include "store/record_store.h"
 
+#include <new>
+#include <optional>
 #include <vector>
 
 #include "store/platform/file_system.h"
@@ -32,9 +34,27 @@ const char* StatusName(Status status) {
       return "read-only";
     case Status::kExists:
       return "exists";
+    case Status::kOutOfMemory:
+      return "out of memory";
   }
   return "unknown";
 }
+
+namespace {
+
+// Every operation runs through this at the store's boundary: an allocation failure anywhere inside
+// becomes kOutOfMemory and the operation's failure value, never an exception for the caller.
+template <typename Result, typename Operation>
+Result OrOutOfMemory(Status& status, Result failure, Operation operation) {
+  try {
+    return operation();
+  } catch (const std::bad_alloc&) {
+    status = Status::kOutOfMemory;
+    return failure;
+  }
+}
+
+}  // namespace
 
 RecordStore::RecordStore() : RecordStore(StoreOptions{}) {}
 
@@ -45,19 +65,21 @@ RecordStore::RecordStore(const StoreOptions& options) : options_(options) {
 RecordStore::~RecordStore() { CloseAll(); }
 
 Status RecordStore::CreateTable(std::string_view path, std::span<const FieldDef> fields) {
-  last_status_ = Table::Create(*options_.file_system, path, fields);
-  return last_status_;
+  return last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory,
+                                      [&] { return Table::Create(*options_.file_system, path, fields); });
 }
 
 Status RecordStore::OpenTable(std::string_view path, bool read_only, std::string_view password) {
-  if (IsOpen(path)) return last_status_ = Status::kAlreadyOpen;
-  std::unique_ptr<Table> table;
-  last_status_ =
-      Table::Open(*options_.file_system, options_, &batch_depth_, path, read_only, password, &table);
-  if (last_status_ != Status::kOk) return last_status_;
-  tables_.push_back(std::move(table));
-  current_ = tables_.back().get();
-  return Status::kOk;
+  ++change_count_;
+  return last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory, [&] {
+    if (IsOpen(path)) return Status::kAlreadyOpen;
+    std::unique_ptr<Table> table;
+    Status s = Table::Open(*options_.file_system, options_, &batch_depth_, path, read_only, password, &table);
+    if (s != Status::kOk) return s;
+    tables_.push_back(std::move(table));
+    current_ = tables_.back().get();
+    return Status::kOk;
+  });
 }
 
 bool RecordStore::Select(std::string_view name) {
@@ -74,25 +96,30 @@ bool RecordStore::Select(std::string_view name) {
 }
 
 bool RecordStore::IsOpen(std::string_view path) const {
-  std::string full = options_.file_system->FullPath(path);
-  for (const auto& table : tables_) {
-    if (table->full_path() == full) return true;
-  }
-  return false;
+  return OrOutOfMemory(last_status_, false, [&] {
+    std::string full = options_.file_system->FullPath(path);
+    for (const auto& table : tables_) {
+      if (table->full_path() == full) return true;
+    }
+    return false;
+  });
 }
 
 bool RecordStore::IsEncrypted(std::string_view path) const {
-  std::unique_ptr<File> file;
-  if (options_.file_system->Open(path, OpenMode::kRead, &file) != IoStatus::kOk) {
-    last_status_ = Status::kNotFound;
-    return false;
-  }
-  bool encrypted = false;
-  last_status_ = ReadHeaderFlags(*file, &encrypted);
-  return last_status_ == Status::kOk && encrypted;
+  return OrOutOfMemory(last_status_, false, [&] {
+    std::unique_ptr<File> file;
+    if (options_.file_system->Open(path, OpenMode::kRead, &file) != IoStatus::kOk) {
+      last_status_ = Status::kNotFound;
+      return false;
+    }
+    bool encrypted = false;
+    last_status_ = ReadHeaderFlags(*file, &encrypted);
+    return last_status_ == Status::kOk && encrypted;
+  });
 }
 
 void RecordStore::CloseAll() {
+  ++change_count_;
   // Changes of an unfinished batch are committed rather than lost.
   if (batch_depth_ > 0) {
     for (auto& table : tables_) table->CommitBatch();
@@ -101,19 +128,39 @@ void RecordStore::CloseAll() {
   current_ = nullptr;
 }
 
+Table* RecordStore::Usable() {
+  if (current_ == nullptr) {
+    last_status_ = Status::kNoCurrentTable;
+    return nullptr;
+  }
+  // A table an allocation failure left without its records gets them back as soon as memory allows.
+  if (current_->stale() && !current_->Restore()) {
+    last_status_ = Status::kOutOfMemory;
+    return nullptr;
+  }
+  return current_;
+}
+
 std::int32_t RecordStore::RecordCount() const {
   return current_ == nullptr ? 0 : static_cast<std::int32_t>(current_->count());
 }
 
 bool RecordStore::GoFirst() {
-  if (current_ == nullptr) return false;
-  current_->set_current(0);
-  return current_->count() > 0;
+  Table* table = Usable();
+  if (table == nullptr) return false;
+  table->set_current(0);
+  return table->count() > 0;
 }
 
 bool RecordStore::Skip() {
   if (current_ == nullptr || current_->current() >= current_->count()) return false;
   current_->set_current(current_->current() + 1);
+  return current_->current() < current_->count();
+}
+
+bool RecordStore::GoTo(std::int32_t position) {
+  if (current_ == nullptr) return false;
+  current_->set_current(position < 0 ? current_->count() : static_cast<std::uint32_t>(position));
   return current_->current() < current_->count();
 }
 
@@ -130,14 +177,17 @@ Value RecordStore::ReadAt(int position) const {
     return std::string();
   }
   int index = position - 1;
-  const std::uint8_t* record = current_->CurrentRecord();
-  if (record == nullptr) {
-    last_status_ = Status::kNotFound;
-    if (schema.fields()[index].type == FieldType::kInteger) return std::int32_t{0};
-    return std::string();
-  }
-  last_status_ = Status::kOk;
-  return schema.ValueAt(record, index);
+  bool is_int = schema.fields()[index].type == FieldType::kInteger;
+  return OrOutOfMemory(last_status_, is_int ? Value(std::int32_t{0}) : Value(std::string()), [&]() -> Value {
+    const std::uint8_t* record = current_->CurrentRecord();
+    if (record == nullptr) {
+      last_status_ = Status::kNotFound;
+      if (is_int) return std::int32_t{0};
+      return std::string();
+    }
+    last_status_ = Status::kOk;
+    return schema.ValueAt(record, index);
+  });
 }
 
 Value RecordStore::Read(std::string_view field) const {
@@ -170,7 +220,17 @@ std::string_view RecordStore::ReadTextView(std::string_view field) const {
     last_status_ = Status::kNoCurrentTable;
     return {};
   }
-  return ReadTextViewAt(current_->schema().IndexOf(field) + 1);
+  return OrOutOfMemory(last_status_, std::string_view(), [&] {
+    const Schema& schema = current_->schema();
+    int index = schema.IndexOf(field);
+    const std::uint8_t* record = current_->CurrentRecord();
+    if (index < 0 || record == nullptr) {
+      last_status_ = Status::kNotFound;
+      return std::string_view();
+    }
+    last_status_ = Status::kOk;
+    return schema.TextAt(record, index);
+  });
 }
 
 std::string_view RecordStore::ReadTextViewAt(int position) const {
@@ -196,40 +256,38 @@ int RecordStore::FieldCount() const { return current_ == nullptr ? 0 : current_-
 
 std::string RecordStore::FieldName(int position) const {
   if (current_ == nullptr || position < 1 || position > current_->schema().size()) return {};
-  return current_->schema().fields()[position - 1].name;
+  return OrOutOfMemory(last_status_, std::string(),
+                       [&] { return current_->schema().fields()[position - 1].name; });
 }
 
 std::vector<FieldDef> RecordStore::Fields() const {
   if (current_ == nullptr) return {};
-  return current_->schema().fields();
+  return OrOutOfMemory(last_status_, std::vector<FieldDef>(), [&] { return current_->schema().fields(); });
 }
 
 bool RecordStore::Write(std::initializer_list<std::pair<std::string_view, Value>> fields) {
-  if (current_ == nullptr) {
-    last_status_ = Status::kNoCurrentTable;
-    return false;
-  }
-  last_status_ =
-      current_->Write(std::span<const std::pair<std::string_view, Value>>(fields.begin(), fields.size()));
+  ++change_count_;
+  Table* table = Usable();
+  if (table == nullptr) return false;
+  last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory, [&] {
+    return table->Write(std::span<const std::pair<std::string_view, Value>>(fields.begin(), fields.size()));
+  });
   return last_status_ == Status::kOk;
 }
 
 bool RecordStore::Add(std::span<const Value> values) {
-  if (current_ == nullptr) {
-    last_status_ = Status::kNoCurrentTable;
-    return false;
-  }
-  last_status_ = current_->Add(values);
+  ++change_count_;
+  Table* table = Usable();
+  if (table == nullptr) return false;
+  last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory, [&] { return table->Add(values); });
   return last_status_ == Status::kOk;
 }
 
 bool RecordStore::Find(const std::function<bool(const RecordView&)>& condition) {
-  if (current_ == nullptr) {
-    last_status_ = Status::kNoCurrentTable;
-    return false;
-  }
+  Table* table = Usable();
+  if (table == nullptr) return false;
   last_status_ = Status::kOk;
-  return current_->Find(condition);
+  return OrOutOfMemory(last_status_, false, [&] { return table->Find(condition); });
 }
 
 std::int32_t RecordStore::ScanTexts(std::span<const int> positions,
@@ -253,33 +311,62 @@ std::int32_t RecordStore::ScanTexts(std::span<const int> positions,
 }
 
 bool RecordStore::FindEqual(std::string_view field, const Value& value) {
-  if (current_ == nullptr) {
-    last_status_ = Status::kNoCurrentTable;
-    return false;
-  }
+  Table* table = Usable();
+  if (table == nullptr) return false;
   bool found = false;
-  last_status_ = current_->FindEqual(field, value, &found);
+  last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory,
+                               [&] { return table->FindEqual(field, value, &found); });
   return found;
 }
 
 bool RecordStore::DeleteCurrent() {
-  last_status_ = current_ == nullptr ? Status::kNoCurrentTable : current_->DeleteCurrent();
+  ++change_count_;
+  Table* table = Usable();
+  if (table == nullptr) return false;
+  last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory, [&] { return table->DeleteCurrent(); });
   return last_status_ == Status::kOk;
 }
 
 bool RecordStore::Purge() {
-  last_status_ = current_ == nullptr ? Status::kNoCurrentTable : current_->Purge();
+  ++change_count_;
+  Table* table = Usable();
+  if (table == nullptr) return false;
+  last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory, [&] { return table->Purge(); });
   return last_status_ == Status::kOk;
 }
 
 bool RecordStore::Clear() {
-  last_status_ = current_ == nullptr ? Status::kNoCurrentTable : current_->Clear();
+  ++change_count_;
+  Table* table = Usable();
+  if (table == nullptr) return false;
+  last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory, [&] { return table->Clear(); });
   return last_status_ == Status::kOk;
 }
 
 Status RecordStore::SetPassword(std::string_view password) {
-  last_status_ = current_ == nullptr ? Status::kNoCurrentTable : current_->SetPassword(password);
-  return last_status_;
+  ++change_count_;
+  std::optional<Cipher> derived;
+  Table* table = Usable();
+  if (table == nullptr) return last_status_;
+  return last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory,
+                                      [&] { return table->SetPassword(password, derived); });
+}
+
+std::vector<Status> RecordStore::SetPasswordOfTables(std::span<const std::string_view> names,
+                                                     std::string_view password) {
+  ++change_count_;
+  std::vector<Status> statuses;
+  std::optional<Cipher> derived;
+  for (std::string_view name : names) {
+    Table* table = Select(name) ? Usable() : nullptr;
+    if (table == nullptr) {
+      statuses.push_back(current_ == nullptr ? Status::kNotFound : last_status_);
+      continue;
+    }
+    statuses.push_back(last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory,
+                                                    [&] { return table->SetPassword(password, derived); }));
+  }
+  return statuses;
 }
 
 Status RecordStore::BeginBatch() {
@@ -289,6 +376,7 @@ Status RecordStore::BeginBatch() {
 
 Status RecordStore::EndBatch() {
   if (batch_depth_ == 0 || --batch_depth_ > 0) return Status::kOk;
+  ++change_count_;  // a failed commit puts the tables back as their files hold them
   Status result = Status::kOk;
   for (auto& table : tables_) {
     Status s = table->CommitBatch();

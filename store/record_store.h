@@ -43,6 +43,7 @@ enum class Status {
   kNoCurrentTable,   // no table is current
   kReadOnly,         // the table was opened read-only
   kExists,           // create found a file already there
+  kOutOfMemory,      // memory ran out; the file stays at its last commit and the table reloads from it
 };
 
 const char* StatusName(Status status);
@@ -84,6 +85,10 @@ class RecordStore {
   std::int32_t RecordCount() const;
   bool GoFirst();      // true when the table has a first record
   bool Skip();         // false once past the last record
+  // Makes the record at `position` (from 0, in table order) current, as that many skips from the
+  // first record would, for a reader that must find its place again after other code moved
+  // through the table. False, with no current record, when there is no such record.
+  bool GoTo(std::int32_t position);
   bool AtEnd() const;  // true when there is no current record
   // Without a current record a read gives 0 or the empty text by the field's type; an unknown
   // field gives the empty text. ReadInt of a text field is 0, ReadText of an integer field "".
@@ -133,6 +138,11 @@ class RecordStore {
   // "" removes encryption; "?" is refused. Rewrites the file and replaces it atomically. Inside a
   // batch it first commits what the batch has changed in this table so far.
   Status SetPassword(std::string_view password);
+  // The same password for several tables by name, as selecting and setting each in turn would give
+  // them, with one key derivation: the tables share salt and key, while every file keeps an id of its
+  // own that its tags are bound to. One status per name; a table that is not open is kNotFound and
+  // no other table is changed in its place. Leaves the last name's table current, or none.
+  std::vector<Status> SetPasswordOfTables(std::span<const std::string_view> names, std::string_view password);
 
   // Groups changes: each table changed inside commits all-or-nothing, durably, when the outermost
   // batch ends. Without a batch every change is durable when it returns.
@@ -152,14 +162,24 @@ class RecordStore {
   // Status of the last operation that reported only a flag, for callers that want the reason.
   Status last_status() const { return last_status_; }
 
+  // Counts the calls that may have changed what the open tables hold: open, close, add, write,
+  // delete, purge, clear, set password and the end of a batch, successful or not. Selecting, moving
+  // and reading leave it alone, so a reader that lets other code run between two parts of its work
+  // learns from it whether what it read so far still belongs to the same tables.
+  std::uint64_t change_count() const { return change_count_; }
+
  private:
   Status BeginBatch();
   Status EndBatch();
+  // The current table, restored first if an allocation failure left it stale; nullptr (and the
+  // reason in last_status_) when there is none or memory is still short.
+  Table* Usable();
 
   StoreOptions options_;
   std::vector<std::unique_ptr<Table>> tables_;
   Table* current_ = nullptr;
   int batch_depth_ = 0;
+  std::uint64_t change_count_ = 0;
   mutable Status last_status_ = Status::kOk;
 };
 

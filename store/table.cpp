@@ -1,6 +1,7 @@
 #include "store/table.h"
 
 #include <limits>
+#include <new>
 
 #include "store/byte_io.h"
 
@@ -76,11 +77,17 @@ Status Table::Create(FileSystem& fs, std::string_view path, std::span<const Fiel
   std::string temp = std::string(path) + ".new";
   std::unique_ptr<File> file;
   if (IoStatus s = fs.Open(temp, OpenMode::kCreateOrTruncate, &file); s != IoStatus::kOk) return FromIo(s);
-  std::unique_ptr<TableFile> tf;
-  if (Status s = TableFile::StartNew(std::move(file), Cipher{}, &tf); s != Status::kOk) return s;
-  AppendSchemaOp(Schema(std::vector<FieldDef>(fields.begin(), fields.end())), tf->ops());
-  Status s = tf->Commit();
-  tf.reset();
+  Status s;
+  try {
+    std::unique_ptr<TableFile> tf;
+    s = TableFile::StartNew(std::move(file), Cipher{}, &tf);
+    if (s == Status::kOk) {
+      AppendSchemaOp(Schema(std::vector<FieldDef>(fields.begin(), fields.end())), tf->ops());
+      s = tf->Commit();
+    }
+  } catch (const std::bad_alloc&) {
+    s = Status::kOutOfMemory;
+  }
   if (s == Status::kOk) s = FromIo(fs.Replace(temp, path));
   if (s != Status::kOk) fs.Remove(temp);
   return s;
@@ -213,15 +220,63 @@ void Table::ApplyClear() {
 
 Status Table::CanChange() const {
   if (read_only_) return Status::kReadOnly;
-  if (broken_ || batch_failed_) return Status::kIoError;
+  if (broken_) return Status::kIoError;
+  if (batch_failure_ != Status::kOk) return batch_failure_;
+  if (stale_) return Status::kOutOfMemory;
   return Status::kOk;
+}
+
+template <typename Change>
+Status Table::Guarded(Change change) {
+  try {
+    return change();
+  } catch (const std::bad_alloc&) {
+    AfterAllocationFailure();
+    return Status::kOutOfMemory;
+  }
+}
+
+void Table::AfterAllocationFailure() {
+  // Whatever the batch changed so far is gone with the reload, so the batch cannot commit.
+  if (*batch_depth_ > 0) batch_failure_ = Status::kOutOfMemory;
+  if (file_) file_->DiscardPending();
+  stale_ = true;
+  Restore();
+}
+
+bool Table::Restore() {
+  if (!stale_ || broken_) return !broken_;
+  try {
+    if (lost_file_) {
+      std::unique_ptr<File> file;
+      Status s = FromIo(fs_.Open(path_, read_only_ ? OpenMode::kRead : OpenMode::kReadWrite, &file));
+      if (s != Status::kOk) {
+        broken_ = true;
+        ResetMemory();
+        return false;
+      }
+      // The rewrite may have been put in place before the handle was lost; its header tells.
+      if (spare_ && spare_->MatchesHeader(*file)) file_ = std::move(spare_);
+      spare_.reset();
+      file_->AdoptFile(std::move(file));
+      lost_file_ = false;
+    }
+    Recover();
+    stale_ = false;
+  } catch (const std::bad_alloc&) {
+    // Still short of memory: show an empty table rather than a half-loaded one, and try again on
+    // the next operation.
+    ResetMemory();
+    return false;
+  }
+  return !broken_;
 }
 
 Status Table::FinishChange() {
   Status s;
   if (*batch_depth_ > 0) {
     s = file_->FlushIfLarge();
-    if (s != Status::kOk) batch_failed_ = true;
+    if (s != Status::kOk) batch_failure_ = s;
   } else {
     s = file_->Commit();
   }
@@ -234,18 +289,21 @@ Status Table::FinishChange() {
 }
 
 Status Table::CommitBatch() {
-  if (batch_failed_) {
-    batch_failed_ = false;
-    return Status::kIoError;
+  if (batch_failure_ != Status::kOk) {
+    Status failure = batch_failure_;
+    batch_failure_ = Status::kOk;
+    return failure;
   }
-  if (broken_ || read_only_ || !file_->HasUncommitted()) return Status::kOk;
-  Status s = file_->Commit();
-  if (s != Status::kOk) {
-    Recover();
-    return s;
-  }
-  MaybeCompact();
-  return Status::kOk;
+  if (broken_ || read_only_ || stale_ || !file_->HasUncommitted()) return Status::kOk;
+  return Guarded([&]() -> Status {
+    Status s = file_->Commit();
+    if (s != Status::kOk) {
+      Recover();
+      return s;
+    }
+    MaybeCompact();
+    return Status::kOk;
+  });
 }
 
 // Memory got ahead of the file; read the file again so both agree on the last commit.
@@ -264,66 +322,76 @@ void Table::Recover() {
 
 Status Table::Add(std::span<const Value> values) {
   if (Status s = CanChange(); s != Status::kOk) return s;
-  scratch_.clear();
-  if (!schema_.Encode(values, scratch_)) return Status::kInvalidArgument;
-  if (count() >= kMaxRecords) return Status::kInvalidArgument;
-  auto& ops = file_->ops();
-  ops.push_back(kOpAdd);
-  AppendVarint(ops, scratch_.size());
-  AppendBytes(ops, scratch_.data(), scratch_.size());
-  ApplyAdd(scratch_);
-  current_ = count() - 1;
-  return FinishChange();
+  return Guarded([&]() -> Status {
+    scratch_.clear();
+    if (!schema_.Encode(values, scratch_)) return Status::kInvalidArgument;
+    if (count() >= kMaxRecords) return Status::kInvalidArgument;
+    auto& ops = file_->ops();
+    ops.push_back(kOpAdd);
+    AppendVarint(ops, scratch_.size());
+    AppendBytes(ops, scratch_.data(), scratch_.size());
+    ApplyAdd(scratch_);
+    current_ = count() - 1;
+    return FinishChange();
+  });
 }
 
 Status Table::Write(std::span<const std::pair<std::string_view, Value>> fields) {
   if (Status s = CanChange(); s != Status::kOk) return s;
-  if (current_ >= count()) return Status::kNotFound;
-  std::vector<Value> values;
-  values.reserve(schema_.fields().size());
-  for (int i = 0; i < schema_.size(); ++i) values.push_back(schema_.ValueAt(RecordAt(current_), i));
-  for (const auto& [name, value] : fields) {
-    int i = schema_.IndexOf(name);
-    if (i < 0) return Status::kNotFound;
-    if (value.index() != values[i].index()) return Status::kInvalidArgument;
-    values[i] = value;
-  }
-  scratch_.clear();
-  schema_.Encode(values, scratch_);
-  auto& ops = file_->ops();
-  ops.push_back(kOpWrite);
-  AppendVarint(ops, current_);
-  AppendVarint(ops, scratch_.size());
-  AppendBytes(ops, scratch_.data(), scratch_.size());
-  ApplyWrite(current_, scratch_);
-  return FinishChange();
+  return Guarded([&]() -> Status {
+    if (current_ >= count()) return Status::kNotFound;
+    std::vector<Value> values;
+    values.reserve(schema_.fields().size());
+    for (int i = 0; i < schema_.size(); ++i) values.push_back(schema_.ValueAt(RecordAt(current_), i));
+    for (const auto& [name, value] : fields) {
+      int i = schema_.IndexOf(name);
+      if (i < 0) return Status::kNotFound;
+      if (value.index() != values[i].index()) return Status::kInvalidArgument;
+      values[i] = value;
+    }
+    scratch_.clear();
+    schema_.Encode(values, scratch_);
+    auto& ops = file_->ops();
+    ops.push_back(kOpWrite);
+    AppendVarint(ops, current_);
+    AppendVarint(ops, scratch_.size());
+    AppendBytes(ops, scratch_.data(), scratch_.size());
+    ApplyWrite(current_, scratch_);
+    return FinishChange();
+  });
 }
 
 Status Table::DeleteCurrent() {
   if (Status s = CanChange(); s != Status::kOk) return s;
-  if (current_ >= count()) return Status::kNotFound;
-  if (IsMarked(current_)) return Status::kOk;
-  auto& ops = file_->ops();
-  ops.push_back(kOpDelete);
-  AppendVarint(ops, current_);
-  refs_[current_] |= kMarked;
-  ++marked_;
-  return FinishChange();
+  return Guarded([&]() -> Status {
+    if (current_ >= count()) return Status::kNotFound;
+    if (IsMarked(current_)) return Status::kOk;
+    auto& ops = file_->ops();
+    ops.push_back(kOpDelete);
+    AppendVarint(ops, current_);
+    refs_[current_] |= kMarked;
+    ++marked_;
+    return FinishChange();
+  });
 }
 
 Status Table::Purge() {
   if (Status s = CanChange(); s != Status::kOk) return s;
-  if (marked_ == 0) return Status::kOk;
-  file_->ops().push_back(kOpPurge);
-  ApplyPurge();
-  return FinishChange();
+  return Guarded([&]() -> Status {
+    if (marked_ == 0) return Status::kOk;
+    file_->ops().push_back(kOpPurge);
+    ApplyPurge();
+    return FinishChange();
+  });
 }
 
 Status Table::Clear() {
   if (Status s = CanChange(); s != Status::kOk) return s;
-  file_->ops().push_back(kOpClear);
-  ApplyClear();
-  return FinishChange();
+  return Guarded([&]() -> Status {
+    file_->ops().push_back(kOpClear);
+    ApplyClear();
+    return FinishChange();
+  });
 }
 
 bool Table::Find(const std::function<bool(const RecordView&)>& condition) {
@@ -435,19 +503,25 @@ Status Table::FindEqual(std::string_view field, const Value& value, bool* found)
   return Status::kOk;
 }
 
-Status Table::SetPassword(std::string_view password) {
+Status Table::SetPassword(std::string_view password, std::optional<Cipher>& derived) {
   if (Status s = CanChange(); s != Status::kOk) return s;
-  if (password == "?") return Status::kInvalidArgument;
-  // A password change cannot wait for the batch: the rewrite takes what is committed so far.
-  if (Status s = file_->Commit(); s != Status::kOk) {
-    if (*batch_depth_ > 0) batch_failed_ = true;
-    Recover();
-    return s;
-  }
-  if (password.empty() && !file_->cipher().encrypted) return Status::kOk;
-  Cipher cipher;
-  if (Status s = MakeCipher(password, options_.kdf_iterations, &cipher); s != Status::kOk) return s;
-  return Rewrite(cipher);
+  return Guarded([&]() -> Status {
+    if (password == "?") return Status::kInvalidArgument;
+    // A password change cannot wait for the batch: the rewrite takes what is committed so far.
+    if (Status s = file_->Commit(); s != Status::kOk) {
+      if (*batch_depth_ > 0) batch_failure_ = s;
+      Recover();
+      return s;
+    }
+    if (password.empty() && !file_->cipher().encrypted) return Status::kOk;
+    // Tables given one password share one key derivation, the slow part of a password change.
+    if (!derived) {
+      Cipher cipher;
+      if (Status s = MakeCipher(password, options_.kdf_iterations, &cipher); s != Status::kOk) return s;
+      derived = cipher;
+    }
+    return Rewrite(*derived);
+  });
 }
 
 void Table::MaybeCompact() {
@@ -456,7 +530,16 @@ void Table::MaybeCompact() {
   std::uint64_t live = arena_.live_bytes() + count() + 2ull * marked_;
   if (log <= options_.compact_min_bytes || live * 2 >= log) return;
   Cipher cipher = file_->cipher();
-  Rewrite(cipher);  // on failure the old file stays in use
+  // The change is committed whatever happens here: on failure the old file stays in use, and a
+  // handle lost on the way is found again by Restore.
+  try {
+    Rewrite(cipher);
+  } catch (const std::bad_alloc&) {
+    if (lost_file_) {
+      stale_ = true;
+      Restore();
+    }
+  }
 }
 
 Status Table::RewriteInto(TableFile& target) {
@@ -478,34 +561,47 @@ Status Table::RewriteInto(TableFile& target) {
 
 Status Table::Rewrite(const Cipher& cipher) {
   std::string temp = path_ + ".new";
-  std::unique_ptr<File> temp_file;
-  if (IoStatus s = fs_.Open(temp, OpenMode::kCreateOrTruncate, &temp_file); s != IoStatus::kOk)
-    return FromIo(s);
   std::unique_ptr<TableFile> fresh;
-  Status s = TableFile::StartNew(std::move(temp_file), cipher, &fresh);
-  if (s == Status::kOk) s = RewriteInto(*fresh);
+  Status s;
+  try {
+    std::unique_ptr<File> temp_file;
+    s = FromIo(fs_.Open(temp, OpenMode::kCreateOrTruncate, &temp_file));
+    if (s != Status::kOk) return s;
+    s = TableFile::StartNew(std::move(temp_file), cipher, &fresh);
+    if (s == Status::kOk) s = RewriteInto(*fresh);
+  } catch (const std::bad_alloc&) {
+    s = Status::kOutOfMemory;
+  }
   if (s != Status::kOk) {
     fresh.reset();
     fs_.Remove(temp);
+    if (s == Status::kOutOfMemory) throw std::bad_alloc();
     return s;
   }
   fresh->ReleaseFile().reset();
   // Windows will not replace a file that is open, so the old handle goes first and the lock with
   // it, briefly.
   file_->ReleaseFile().reset();
-  s = FromIo(fs_.Replace(temp, path_));
-  if (s != Status::kOk) fs_.Remove(temp);
-  std::unique_ptr<File> reopened;
-  Status reopen = FromIo(fs_.Open(path_, OpenMode::kReadWrite, &reopened));
-  if (reopen != Status::kOk) {
-    broken_ = true;
-    return reopen;
-  }
-  if (s == Status::kOk) {
-    fresh->AdoptFile(std::move(reopened));
-    file_ = std::move(fresh);
-  } else {
-    file_->AdoptFile(std::move(reopened));
+  try {
+    s = FromIo(fs_.Replace(temp, path_));
+    if (s != Status::kOk) fs_.Remove(temp);
+    std::unique_ptr<File> reopened;
+    Status reopen = FromIo(fs_.Open(path_, OpenMode::kReadWrite, &reopened));
+    if (reopen != Status::kOk) {
+      broken_ = true;
+      return reopen;
+    }
+    if (s == Status::kOk) {
+      fresh->AdoptFile(std::move(reopened));
+      file_ = std::move(fresh);
+    } else {
+      file_->AdoptFile(std::move(reopened));
+    }
+  } catch (const std::bad_alloc&) {
+    // Without a handle the table cannot go on; Restore opens whichever file is in place.
+    lost_file_ = true;
+    spare_ = std::move(fresh);
+    throw;
   }
   return s;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,7 +46,9 @@ class Table {
   Status DeleteCurrent();
   Status Purge();
   Status Clear();
-  Status SetPassword(std::string_view password);
+  // `derived` carries a cipher between the tables of one password change: empty, it receives the one
+  // made here; filled, it is used as it is, so several tables cost one key derivation.
+  Status SetPassword(std::string_view password, std::optional<Cipher>& derived);
 
   bool Find(const std::function<bool(const RecordView&)>& condition);
   Status FindEqual(std::string_view field, const Value& value, bool* found);
@@ -53,8 +56,15 @@ class Table {
   std::uint32_t ScanTexts(std::span<const int> indexes,
                           const std::function<void(std::span<const std::string_view>)>& visit);
 
-  // Makes the changes of the ending batch durable; kIoError when the batch failed on the way.
+  // Makes the changes of the ending batch durable; the failure's status when the batch failed on
+  // the way.
   Status CommitBatch();
+
+  // True after an allocation failure left memory unlike the file and reloading could not finish;
+  // the table then shows no records until Restore succeeds.
+  bool stale() const { return stale_; }
+  // Reloads the table from its file if an allocation failure left it stale; true when it is usable.
+  bool Restore();
 
  private:
   Table(FileSystem& fs, const StoreOptions& options, const int* batch_depth);
@@ -63,6 +73,11 @@ class Table {
   bool IsMarked(std::uint32_t position) const { return (refs_[position] & kMarked) != 0; }
 
   Status CanChange() const;
+  // Runs a change; an allocation failure inside it becomes kOutOfMemory, and memory goes back to
+  // what the file holds, so a half-applied change is never seen.
+  template <typename Change>
+  Status Guarded(Change change);
+  void AfterAllocationFailure();
   // Commits now, or outside of a batch, streams the log; on failure memory returns to the file.
   Status FinishChange();
   void Recover();
@@ -90,7 +105,12 @@ class Table {
   std::string name_;
   bool read_only_ = false;
   bool broken_ = false;        // the file could not be reopened after a rewrite; changes fail
-  bool batch_failed_ = false;  // a write inside the current batch failed; the rest of it is refused
+  Status batch_failure_ = Status::kOk;  // why the current batch failed; the rest of it is refused
+  bool stale_ = false;                 // memory does not match the file; Restore reloads it
+  // The file handle was lost in the middle of a rewrite; Restore opens the file again. `spare_`
+  // holds the rewritten file's keys, in case the rewrite was already in place.
+  bool lost_file_ = false;
+  std::unique_ptr<TableFile> spare_;
 
   Schema schema_;
   bool have_schema_ = false;

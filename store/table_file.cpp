@@ -253,6 +253,13 @@ Status TableFile::Load(std::unique_ptr<File> file, std::string_view password, co
   return Status::kOk;
 }
 
+bool TableFile::MatchesHeader(File& file) const {
+  HeaderBytes h;
+  ParsedHeader parsed;
+  if (ReadExactly(file, 0, h) != Status::kOk || ParseHeader(h, &parsed) != Status::kOk) return false;
+  return parsed.encrypted == cipher_.encrypted && parsed.salt == cipher_.salt && parsed.file_id == cipher_.file_id;
+}
+
 Status TableFile::Reload(const PayloadSink& sink) {
   pending_.resize(kFramePrefix);
   return ReadLog(sink);

@@ -69,6 +69,9 @@ class TableFile {
 
   // Reads the file again with the key already held, after a failed commit left memory ahead of it.
   Status Reload(const PayloadSink& sink);
+  // True when `file` carries the header this table file was written with (same encryption, salt
+  // and file id), so the keys held here open it.
+  bool MatchesHeader(File& file) const;
 
   // Operations are appended here; they reach the file in frames.
   std::vector<std::uint8_t>& ops() { return pending_; }

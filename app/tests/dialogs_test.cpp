@@ -159,15 +159,7 @@ HTREEITEM AddTag(HWND tree, const wchar_t* text) {
 }
 
 TEST_F(MenuAndTooltipTest, RightClickSelectsTheTagThenRunsTheChosenCommand) {
-  HTREEITEM selected_when_run = nullptr;
-  std::vector<MenuCommand> run;
-  MainWindow::Hooks hooks;
-  hooks.menu = [&](MainWindow& window, MenuCommand command) {
-    run.push_back(command);
-    selected_when_run = reinterpret_cast<HTREEITEM>(
-        SendMessageW(window.control(树型框_标签管理器), TVM_GETNEXTITEM, TVGN_CARET, 0));
-  };
-  Start(hooks);
+  Start();
   HWND tree = Control(树型框_标签管理器);
   HTREEITEM first = AddTag(tree, L"工作");
   HTREEITEM second = AddTag(tree, L"报告");
@@ -176,37 +168,32 @@ TEST_F(MenuAndTooltipTest, RightClickSelectsTheTagThenRunsTheChosenCommand) {
   std::memcpy(&item, &second, sizeof second);  // TVM_GETITEMRECT takes the item in the rectangle
   ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&item)));
   dialogs_.Queue(static_cast<UINT>(kDeleteTag));
+  dialogs_.Queue(Answer::kOk);
   SendMessageW(tree, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(item.left + 2, (item.top + item.bottom) / 2));
   PumpMessages();
-  ASSERT_EQ(dialogs_.asked().size(), 1u);
+  ASSERT_EQ(dialogs_.asked().size(), 2u);
   EXPECT_EQ(dialogs_.asked()[0].kind, Asked::Kind::kPopupMenu);
   EXPECT_EQ(dialogs_.asked()[0].menu_items,
             (std::vector<std::wstring>{L"新增顶级标签", L"新增同级标签", L"新增下级标签", L"-", L"删除此标签",
                                        L"-", L"清空所有标签", L"清空所有勾选"}));
-  EXPECT_EQ(run, (std::vector<MenuCommand>{kDeleteTag}));
-  EXPECT_EQ(selected_when_run, second);
+  EXPECT_EQ(dialogs_.asked()[1].text, "确定要删除此标签？其下级标签将一并被删除！");
+  // The tag under the mouse was deleted, not the one selected before the click.
+  ASSERT_EQ(SendMessageW(tree, TVM_GETCOUNT, 0, 0), 1);
+  EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)), first);
 }
 
-TEST_F(MenuAndTooltipTest, ResultListRightClickOffersTheResultMenu) {
-  std::vector<MenuCommand> run;
-  MainWindow::Hooks hooks;
-  hooks.menu = [&](MainWindow&, MenuCommand command) { run.push_back(command); };
-  Start(hooks);
-  struct Case {
-    std::optional<UINT> chosen;  // nullopt: the menu is dismissed
-    std::vector<MenuCommand> expected_run;
-  } cases[] = {{kOpenContainingFolder, {kOpenContainingFolder}}, {std::nullopt, {}}};
-  for (const Case& c : cases) {
-    run.clear();
+TEST_F(MenuAndTooltipTest, ResultListRightClickOffersTheResultMenuOnAnItemOrNot) {
+  Start();
+  program_->results().list().Append({"C:\\a.txt"});
+  for (const LPARAM at : {MAKELPARAM(20, 5), MAKELPARAM(20, 300)}) {
     dialogs_.ClearAsked();
-    dialogs_.Queue(c.chosen.value_or(0u));
-    SendMessageW(Control(列表框_搜索结果), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 20));
+    dialogs_.Queue(0u);  // dismissed
+    SendMessageW(Control(列表框_搜索结果), WM_RBUTTONDOWN, MK_RBUTTON, at);
     PumpMessages();
     ASSERT_EQ(dialogs_.asked().size(), 1u);
     EXPECT_EQ(dialogs_.asked()[0].menu_items,
               (std::vector<std::wstring>{L"复制勾选文件至...", L"移动勾选文件至...", L"-", L"删除勾选文件",
-                                         L"-", L"打开所在文件夹"}));
-    EXPECT_EQ(run, c.expected_run);
+                                         L"-", L"打开所在文件夹", L"-", L"查找已移动的文件..."}));
   }
 }
 
@@ -223,7 +210,7 @@ std::wstring TipText(HWND tooltip, HWND control) {
 
 TEST_F(MenuAndTooltipTest, ButtonsAttachTheirTipsToOneBalloonWindow) {
   Start();
-  Tooltips& tips = window_->tooltips();
+  Tooltips& tips = program_->tooltips();
   EXPECT_EQ(tips.window(), nullptr) << "the tooltip window is made at first use";
   HWND update = Control(按钮_添加文件标签);
   HWND search = Control(按钮_搜索);

@@ -75,16 +75,19 @@ TEST_F(FileBrowserTest, SavedFolderIsShownInTreeAndFileList) {
 
 TEST_F(FileBrowserTest, FolderOpenedInOneRunIsShownAtTheNext) {
   MakeFolders();
-  std::vector<std::string> opened;
-  MainWindow::Hooks hooks;
-  hooks.folder_opened = [&](MainWindow&, const std::string& folder) { opened.push_back(folder); };
-  Start(hooks);
+  struct Recorder final : BrowserListener {
+    void OnFileSelectionChanged() override {}
+    void OnFolderOpened(const std::string& folder) override { opened.push_back(folder); }
+    std::vector<std::string> opened;
+  } recorder;
+  Start();
+  window_->SetBrowserListener(&recorder);
   HWND tree = Control(目录框);
   DoubleClickListItem(tree, ListBoxFind(tree, L"子目录"));
   const std::wstring sub = Folder() + L"\\子目录";
   EXPECT_EQ(window_->browser().TreeDirectory(), sub);
   EXPECT_EQ(window_->browser().FileListDirectory(), sub);
-  EXPECT_EQ(opened, (std::vector<std::string>{To936(sub).value()}));
+  EXPECT_EQ(recorder.opened, (std::vector<std::string>{To936(sub).value()}));
   Close();
   Start();
   EXPECT_EQ(window_->browser().TreeDirectory(), sub);

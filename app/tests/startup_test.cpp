@@ -5,6 +5,8 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/window_fixture.h"
 #include "win/text_codec.h"
@@ -44,7 +46,7 @@ TEST_F(StartupTest, FirstStartInAnEmptyDirectory) {
   EXPECT_FALSE(Ticked(Control(选择框_加密)));
   EXPECT_EQ(window_->browser().TreeDirectory(), L"C:\\");
   EXPECT_EQ(window_->browser().FileListDirectory(), L"C:\\");
-  EXPECT_EQ(window_->password(), "");
+  EXPECT_EQ(program_->database().password(), "");
 }
 
 TEST_F(StartupTest, TablesStayOpenUntilTheWindowClosesAndTheLastOpenedIsCurrent) {
@@ -100,19 +102,17 @@ TEST_P(EncryptedStartTest, AsksOnceTicksTheBoxAndOpensWhatThePasswordFits) {
   } else {
     dialogs_.Queue(ScriptedDialogs::Cancel{});
   }
-  bool tree_loaded_after_prompt = false;
-  MainWindow::Hooks hooks;
-  hooks.load_tag_tree = [&](MainWindow&) { tree_loaded_after_prompt = dialogs_.asked().size() == 1; };
-  Start(hooks);
+  Start();
   ASSERT_EQ(dialogs_.asked().size(), 1u) << "one prompt and no message: a password problem stays silent";
   const Asked& asked = dialogs_.asked()[0];
   EXPECT_EQ(asked.kind, Asked::Kind::kInput);
   EXPECT_EQ(asked.text, "数据库已被加密，请输入密码！");
   EXPECT_EQ(asked.caption, "输入密码");
-  EXPECT_TRUE(tree_loaded_after_prompt);
+  EXPECT_EQ(SendMessageW(Control(树型框_标签管理器), TVM_GETCOUNT, 0, 0), c.tags_shown)
+      << "the tree loads with what the typed password opened";
   EXPECT_TRUE(Ticked(Control(选择框_加密)));
   EXPECT_EQ(window_->StatusText(), Summary(c.tags_shown, c.files_shown));
-  EXPECT_EQ(window_->password(), c.typed.value_or(""));
+  EXPECT_EQ(program_->database().password(), c.typed.value_or(""));
   EXPECT_TRUE(std::filesystem::is_regular_file(Dir() / "data" / "filetag.edb"));
 }
 
@@ -151,6 +151,21 @@ struct SkinCase {
 
 void PrintTo(const SkinCase& c, std::ostream* out) { *out << c.name; }
 
+// Records what the selector hands to the skin engine, and the settings file at that moment.
+class RecordingSkinEngine final : public SkinEngine {
+ public:
+  explicit RecordingSkinEngine(std::filesystem::path ini) : ini_(std::move(ini)) {}
+  void Apply(int skin) override {
+    applied.push_back(skin);
+    file_when_applied.push_back(ReadBytes(ini_));
+  }
+  std::vector<int> applied;
+  std::vector<std::string> file_when_applied;
+
+ private:
+  std::filesystem::path ini_;
+};
+
 class SkinStartTest : public WindowTest, public ::testing::WithParamInterface<SkinCase> {};
 
 TEST_P(SkinStartTest, SetsTheComboAndAppliesOnlyRealSkins) {
@@ -158,12 +173,11 @@ TEST_P(SkinStartTest, SetsTheComboAndAppliesOnlyRealSkins) {
   std::string ini = FolderSetting("C:");
   if (c.stored) ini += kSkinSection + *c.stored + "\r\n";
   WriteBytes(Ini(), ini);
-  int applied = 0;
-  MainWindow::Hooks hooks;
-  hooks.apply_skin = [&](MainWindow&, int skin) { applied = skin; };
-  Start(hooks);
+  RecordingSkinEngine engine(Ini());
+  skin_engine_ = &engine;
+  Start();
   EXPECT_EQ(SendMessageW(Control(组合框_皮肤), CB_GETCURSEL, 0, 0), c.selected);
-  EXPECT_EQ(applied, c.applied);
+  EXPECT_EQ(engine.applied, c.applied == 0 ? std::vector<int>{} : std::vector<int>{c.applied});
   EXPECT_EQ(ReadBytes(Ini()), ini) << "start-up only reads settings that exist";
 }
 
@@ -175,23 +189,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, SkinStartTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartupTest, PickingASkinAppliesItThenWritesTheKey) {
-  std::vector<int> applied;
-  std::vector<std::string> file_when_applied;
-  MainWindow::Hooks hooks;
-  hooks.apply_skin = [&](MainWindow&, int skin) {
-    applied.push_back(skin);
-    file_when_applied.push_back(ReadBytes(Ini()));
-  };
-  Start(hooks);
+  RecordingSkinEngine engine(Ini());
+  skin_engine_ = &engine;
+  Start();
   HWND combo = Control(组合框_皮肤);
   for (int pick : {2, 0}) {
     SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(pick), 0);
     SendMessageW(window_->window(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(combo));
   }
-  EXPECT_EQ(applied, (std::vector<int>{2, 0}));
+  EXPECT_EQ(engine.applied, (std::vector<int>{2, 0}));
   // The key is written after the skin is applied, so each application still sees the old value.
-  EXPECT_EQ(file_when_applied,
+  EXPECT_EQ(engine.file_when_applied,
             (std::vector<std::string>{FolderSetting("C:"), FolderSetting("C:") + kSkinSection + "2\r\n"}));
   EXPECT_EQ(ReadBytes(Ini()), FolderSetting("C:") + kSkinSection + "0\r\n");
 }

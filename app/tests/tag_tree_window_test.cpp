@@ -18,7 +18,6 @@
 #include "store/tag_tree_table.h"
 #include "store/tests/tag_tree_shape.h"
 #include "tests/window_fixture.h"
-#include "win/tag_tree_hooks.h"
 
 namespace vellumark::app::testing_support {
 namespace {
@@ -61,20 +60,14 @@ class TagTreeWindowTest : public WindowTest {
     StartTree();
     files_ = Rows(store::kFileTagTableName);
   }
-  void StartTree() {
-    MainWindow::Hooks hooks;
-    tag_hooks_ = std::make_unique<TagTreeHooks>();
-    tag_hooks_->Install(hooks);
-    Start(std::move(hooks));
-    ASSERT_NE(tag_hooks_->panel(), nullptr);
-  }
+  void StartTree() { Start(); }
   void Restart() {
     Close();
     store_ = std::make_unique<store::RecordStore>(store::StoreOptions{nullptr, 1000});
     StartTree();
   }
 
-  TagTreeView& View() { return tag_hooks_->panel()->view(); }
+  TagTreeView& View() { return program_->tag_tree().view(); }
   HWND Tree() { return Control(树型框_标签管理器); }
 
   std::vector<Row> Rows(const char* table) {
@@ -122,7 +115,6 @@ class TagTreeWindowTest : public WindowTest {
     return texts;
   }
 
-  std::unique_ptr<TagTreeHooks> tag_hooks_;
   std::vector<Row> files_;
 };
 
@@ -304,9 +296,9 @@ TEST_F(TagTreeWindowTest, TicksClickedInTheTreeFormTheCheckedTagsAndClearTogethe
     PostMessageW(Tree(), WM_LBUTTONUP, 0, at);
     PumpMessages();
   }
-  EXPECT_EQ(tag_hooks_->panel()->CheckedTags(), (std::vector<std::string>{"工作", "月报", "照片"}));
+  EXPECT_EQ(program_->tag_tree().CheckedTags(), (std::vector<std::string>{"工作", "月报", "照片"}));
   Choose(kClearAllTicks);
-  EXPECT_TRUE(tag_hooks_->panel()->CheckedTags().empty());
+  EXPECT_TRUE(program_->tag_tree().CheckedTags().empty());
   EXPECT_TRUE(dialogs_.asked().empty());
 }
 

@@ -78,7 +78,8 @@ void WindowTest::SetUp() {
 }
 
 void WindowTest::TearDown() {
-  window_.reset();
+  window_ = nullptr;
+  program_.reset();
   store_.reset();
   PumpMessages();
   std::error_code ignored;
@@ -87,10 +88,14 @@ void WindowTest::TearDown() {
 
 std::string WindowTest::Dir936() const { return To936(dir_.wstring()).value(); }
 
-void WindowTest::Start(MainWindow::Hooks hooks) {
-  window_ = std::make_unique<MainWindow>(AppEnvironment{Dir936(), &dialogs_, store_.get(), false},
-                                         std::move(hooks));
-  ASSERT_TRUE(window_->Create());
+void WindowTest::Start() {
+  Dialogs* dialogs = program_dialogs_ ? program_dialogs_ : &dialogs_;
+  ProgramEnvironment environment{Dir936(), dialogs, store_.get(), skin_engine_, false};
+  environment.progress = &progress_;
+  environment.fingerprint_workers = fingerprint_workers_;
+  program_ = std::make_unique<Program>(std::move(environment));
+  ASSERT_TRUE(program_->Start());
+  window_ = &program_->window();
   // Left unshown: without a window manager Wine waits two seconds for each shown window to be
   // withdrawn, and nothing tested here depends on the window being on screen.
   PumpMessages();
@@ -99,7 +104,8 @@ void WindowTest::Start(MainWindow::Hooks hooks) {
 void WindowTest::Close() {
   SendMessageW(window_->window(), WM_CLOSE, 0, 0);
   PumpMessages();
-  window_.reset();
+  window_ = nullptr;
+  program_.reset();
 }
 
 HWND WindowTest::ByName(const wchar_t* name) const {

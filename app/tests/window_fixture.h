@@ -7,11 +7,14 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "store/record_store.h"
 #include "win/main_window.h"
+#include "win/program.h"
 #include "win/scripted_dialogs.h"
+#include "win/scripted_progress.h"
 
 namespace vellumark::app::testing_support {
 
@@ -32,8 +35,9 @@ class WindowTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Creates the window; its creation runs the start-up sequence.
-  void Start(MainWindow::Hooks hooks = {});
+  // Builds the program as the program does, with the scripted dialogs and `skin_engine_` when one is
+  // set, and runs the start-up sequence.
+  void Start();
   // Closes the window as the user would and forgets it, keeping the program directory.
   void Close();
 
@@ -56,8 +60,14 @@ class WindowTest : public ::testing::Test {
 
   std::filesystem::path dir_;
   ScriptedDialogs dialogs_;
+  Dialogs* program_dialogs_ = nullptr;  // when set, the program asks through these instead of dialogs_
+  ScriptedProgress progress_;
+  // Workers for many fingerprints (nullopt: one per core, 0: one by one), read by Start.
+  std::optional<unsigned> fingerprint_workers_;
   std::unique_ptr<store::RecordStore> store_;
-  std::unique_ptr<MainWindow> window_;
+  SkinEngine* skin_engine_ = nullptr;
+  std::unique_ptr<Program> program_;
+  MainWindow* window_ = nullptr;  // the program's window while it runs
 };
 
 }  // namespace vellumark::app::testing_support

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstddef>
 
+#include "win/panel_id.h"
+
 namespace vellumark::app {
 
 enum class Control : int {
@@ -54,6 +56,7 @@ struct ControlEntry {
   int tab_page;  // for controls on a tab page: its index, else -1
   DWORD style;
   DWORD ex_style;
+  PanelId owner;  // the one panel its events go to; kNone for controls that raise none
 };
 
 // One entry per control, in creation order (a parent before its children); entry i is Control i.

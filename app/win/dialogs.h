@@ -29,6 +29,10 @@ class Dialogs {
   // Opens a path with its default action in a normally shown window; the outcome is not reported.
   virtual void ShellOpen(std::string_view path) = 0;
 
+  // Asks the shell to perform its "open" operation on a folder, in a normally shown window; the
+  // outcome is not reported.
+  virtual void ShellOpenFolder(std::string_view folder) = 0;
+
   // Shows a pop-up menu at a screen point and returns the chosen command, 0 when none.
   virtual UINT PopupMenu(HWND owner, HMENU menu, POINT screen_point) = 0;
 };

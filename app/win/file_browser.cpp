@@ -168,15 +168,24 @@ bool FileBrowser::SetFileListDirectory(std::wstring_view path) {
   return true;
 }
 
-std::wstring FileBrowser::FileSelectionText() const {
+std::vector<std::wstring> FileBrowser::SelectedFileNames() const {
   const LRESULT count = SendMessageW(files_, LB_GETSELCOUNT, 0, 0);
   if (count <= 0) return {};
   std::vector<int> selected(static_cast<std::size_t>(count));
-  SendMessageW(files_, LB_GETSELITEMS, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(selected.data()));
+  const LRESULT got = SendMessageW(files_, LB_GETSELITEMS, static_cast<WPARAM>(count),
+                                   reinterpret_cast<LPARAM>(selected.data()));
+  selected.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  std::vector<std::wstring> names;
+  names.reserve(selected.size());
+  for (int index : selected) names.push_back(ListBoxText(files_, index));
+  return names;
+}
+
+std::wstring FileBrowser::FileSelectionText() const {
   std::wstring text;
-  for (int index : selected) {
+  for (const std::wstring& name : SelectedFileNames()) {
     if (!text.empty()) text += L';';
-    text += ListBoxText(files_, index);
+    text += name;
   }
   return text;
 }
@@ -191,7 +200,15 @@ void FileBrowser::DrawTreeItem(const DRAWITEMSTRUCT& item) const {
   if (item.itemID == static_cast<UINT>(-1)) return;
   const bool selected = (item.itemState & ODS_SELECTED) != 0;
   HDC dc = item.hDC;
-  FillRect(dc, &item.rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  // An item that is not selected takes the colours the list's WM_CTLCOLORLISTBOX answer put into the
+  // DC (the system's window colours unless a skin answers), so a skin colours this list as it
+  // colours the others.
+  const COLORREF back = selected ? GetSysColor(COLOR_HIGHLIGHT) : GetBkColor(dc);
+  const COLORREF fore = selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetTextColor(dc);
+  {
+    const UniqueBrush fill(CreateSolidBrush(back));
+    FillRect(dc, &item.rcItem, fill.get());
+  }
   const int level = TreeItemLevel(static_cast<int>(item.itemID));
   const int height = item.rcItem.bottom - item.rcItem.top;
   RECT icon = {item.rcItem.left + 2 + level * 10, item.rcItem.top + height / 2 - 4, 0, 0};
@@ -204,11 +221,14 @@ void FileBrowser::DrawTreeItem(const DRAWITEMSTRUCT& item) const {
   FrameRect(dc, &icon, GetSysColorBrush(COLOR_GRAYTEXT));
   RECT text = item.rcItem;
   text.left = icon.right + 4;
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  // The next item reads its colours from the DC, so they are given back as they were.
+  const int mode = SetBkMode(dc, TRANSPARENT);
+  const COLORREF previous = SetTextColor(dc, fore);
   const std::wstring name = ListBoxText(tree_, static_cast<int>(item.itemID));
   DrawTextW(dc, name.c_str(), static_cast<int>(name.size()), &text,
             DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  SetTextColor(dc, previous);
+  SetBkMode(dc, mode);
   if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &item.rcItem);
 }
 

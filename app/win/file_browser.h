@@ -40,6 +40,8 @@ class FileBrowser {
   const std::wstring& FileListDirectory() const { return file_directory_; }
   // The selected file names joined by ";".
   std::wstring FileSelectionText() const;
+  // The selected file names one by one, in list order (a name may itself hold a ";").
+  std::vector<std::wstring> SelectedFileNames() const;
   std::optional<std::wstring> FileNameAt(int index) const;
 
   // Draws one tree entry, indented by its level.

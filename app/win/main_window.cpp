@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <exception>
 #include <string_view>
 #include <vector>
 
@@ -34,10 +35,6 @@ std::vector<std::wstring> Split(std::wstring_view text, wchar_t separator) {
     if (end == std::wstring_view::npos) return parts;
     start = end + 1;
   }
-}
-
-std::filesystem::path SettingsPathIn(const std::string& program_directory) {
-  return std::filesystem::path(Wide(program_directory) + L"\\config.ini");
 }
 
 // Gives a drop-down list's closed box the designed height, whatever the font makes of it. The
@@ -86,24 +83,31 @@ void AddItems(HWND control, const ControlEntry& entry) {
 
 }  // namespace
 
-MainWindow::MainWindow(AppEnvironment environment, Hooks hooks)
-    : environment_(std::move(environment)),
-      hooks_(std::move(hooks)),
-      settings_(SettingsPathIn(environment_.program_directory)) {}
+
+MainWindow::MainWindow(WindowEnvironment environment) : environment_(std::move(environment)) {}
 
 MainWindow::~MainWindow() {
   if (window_ && IsWindow(window_)) DestroyWindow(window_);
-  SecureZeroMemory(password_.data(), password_.size());
-}
-
-void MainWindow::set_password(std::string password) {
-  SecureZeroMemory(password_.data(), password_.size());
-  password_ = std::move(password);
 }
 
 HWND MainWindow::control(Control control) const {
   const auto index = static_cast<std::size_t>(control);
   return index < controls_.size() ? controls_[index] : nullptr;
+}
+
+void MainWindow::SetPanel(PanelId id, Panel* panel) {
+  const auto index = static_cast<std::size_t>(id);
+  if (index < panels_.size()) panels_[index] = panel;
+}
+
+Panel* MainWindow::panel(PanelId id) const {
+  const auto index = static_cast<std::size_t>(id);
+  return index < panels_.size() ? panels_[index] : nullptr;
+}
+
+Panel* MainWindow::OwnerOf(Control control) const {
+  if (static_cast<std::size_t>(control) >= kControlCount) return nullptr;
+  return panel(EntryOf(control).owner);
 }
 
 bool MainWindow::Create() {
@@ -130,6 +134,16 @@ bool MainWindow::Create() {
   return window_ != nullptr;
 }
 
+void MainWindow::ReportFault(const char* what) noexcept {
+  try {
+    std::string text = "程序内部出错，这一操作没有完成。";
+    if (what && *what) text += std::string("\r\n") + what;
+    if (environment_.dialogs) environment_.dialogs->Message(text, MessageKind::kError);
+  } catch (...) {
+    MessageBoxW(nullptr, L"程序内部出错，这一操作没有完成。", L"信息：", MB_OK | MB_ICONERROR | MB_TASKMODAL);
+  }
+}
+
 LRESULT CALLBACK MainWindow::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
     auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
@@ -138,36 +152,47 @@ LRESULT CALLBACK MainWindow::WindowProc(HWND window, UINT message, WPARAM wparam
   }
   auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (!self) return DefWindowProcW(window, message, wparam, lparam);
-  return self->Handle(message, wparam, lparam);
+  // No exception may unwind into user32: its frames carry no unwind information for our runtime.
+  try {
+    return self->Handle(message, wparam, lparam);
+  } catch (const std::exception& fault) {
+    self->ReportFault(fault.what());
+  } catch (...) {
+    self->ReportFault(nullptr);
+  }
+  return 0;
 }
 
 LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_CREATE:
       CreateControls();
-      RunStartup();
       return 0;
     case WM_SIZE:
       OnSize();
       return 0;
     case WM_COMMAND: {
       const UINT id = LOWORD(wparam);
-      if (lparam == 0 && IsMenuCommand(id)) {
-        if (hooks_.menu) hooks_.menu(*this, static_cast<MenuCommand>(id));
+      if (lparam == 0) {
+        if (Panel* owner = panel(OwnerOfCommand(id))) owner->OnMenu(static_cast<MenuCommand>(id));
         return 0;
       }
       const Control source = ControlFromId(static_cast<int>(id));
-      if (source != kCount) OnCommand(source, HIWORD(wparam));
+      if (source == kCount) return 0;
+      if (EntryOf(source).owner == PanelId::kWindow) {
+        OnOwnCommand(source, HIWORD(wparam));
+      } else if (Panel* owner = OwnerOf(source)) {
+        owner->OnCommand(source, HIWORD(wparam));
+      }
       return 0;
     }
     case WM_NOTIFY: {
       auto& header = *reinterpret_cast<NMHDR*>(lparam);
       const Control source = ControlFromId(static_cast<int>(header.idFrom));
-      if (source == 选择夹_标签管理器 && header.code == TCN_SELCHANGE) {
-        ShowTabPage(static_cast<int>(SendMessageW(header.hwndFrom, TCM_GETCURSEL, 0, 0)));
-      }
-      if (source != kCount && hooks_.notify) return hooks_.notify(*this, source, header);
-      return 0;
+      if (source == kCount) return 0;
+      LRESULT result = 0;
+      if (Panel* owner = OwnerOf(source)) owner->OnNotify(source, header, result);
+      return result;
     }
     case WM_MEASUREITEM: {
       auto& item = *reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
@@ -186,7 +211,12 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       break;
     }
     case WM_TIMER:
-      if (wparam == kSummaryTimer) RefreshSummary();
+      if (wparam == kSummaryTimer) {
+        RefreshSummary();
+        for (Panel* each : panels_) {
+          if (each) each->OnTimer();
+        }
+      }
       return 0;
     case WM_CLOSE:
       Shutdown();
@@ -221,26 +251,19 @@ void MainWindow::CreateControls() {
     SendMessageW(created, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     AddItems(created, entry);
     if (drop_list) SetClosedHeight(created, entry.height);
-    // Group boxes and the tab control pass their children's notifications on to this window.
+    // Group boxes and the tab control pass their children's notifications on to this window; panels
+    // see the mouse and keys of their own controls.
     const std::wstring_view window_class = entry.window_class;
     const bool container = (window_class == WC_BUTTONW && (entry.style & BS_TYPEMASK) == BS_GROUPBOX) ||
                            window_class == WC_TABCONTROLW;
-    const bool needs_subclass = container || entry.control == 目录框 || entry.control == 树型框_标签管理器 ||
-                                entry.control == 列表框_搜索结果 || entry.control == 按钮_添加文件标签 ||
-                                entry.control == 按钮_搜索;
-    if (needs_subclass) {
+    const bool panel_owned = entry.owner != PanelId::kNone && entry.owner != PanelId::kWindow;
+    if (container || panel_owned || entry.control == 目录框) {
       SetWindowSubclass(created, ChildProc, static_cast<UINT_PTR>(entry.control),
                         reinterpret_cast<DWORD_PTR>(this));
     }
   }
-  SendMessageW(control(列表框_搜索结果), LVM_SETEXTENDEDLISTVIEWSTYLE,
-               LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
-  SendMessageW(control(超级列表框_排行榜), LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT,
-               LVS_EX_FULLROWSELECT);
   int sections[] = {kFirstStatusSection, -1};
   SendMessageW(control(状态条1), SB_SETPARTS, std::size(sections), reinterpret_cast<LPARAM>(sections));
-  tag_menu_ = CreateTagMenu();
-  result_menu_ = CreateResultMenu();
   browser_ = std::make_unique<FileBrowser>(control(驱动器框), control(目录框), control(文件框));
   browser_->FillDrives();
   SetTimer(window_, kSummaryTimer, kSummaryIntervalMs, nullptr);
@@ -249,27 +272,24 @@ void MainWindow::CreateControls() {
   laid_out_for_ = {outer.right - outer.left, outer.bottom - outer.top};
 }
 
-void MainWindow::RunStartup() {
-  std::string typed;
-  const OpenOutcome outcome = OpenTables(store(), TablePathsIn(program_directory()), dialogs(), typed);
-  set_password(std::move(typed));
-  // Ticked by the program, not the user: BM_SETCHECK sends no click, so no encryption flow starts.
-  if (outcome.encrypted) SendMessageW(control(选择框_加密), BM_SETCHECK, BST_CHECKED, 0);
-  SendMessageW(control(树型框_标签管理器), TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
-  if (hooks_.load_tag_tree) hooks_.load_tag_tree(*this);
+void MainWindow::Start() {
+  if (started_ || !window_) return;
+  const auto each_panel = [this](StartupStep step) {
+    for (Panel* each : panels_) {
+      if (each) each->OnStartup(step);
+    }
+  };
+  each_panel(StartupStep::kOpenTables);
+  each_panel(StartupStep::kLoadTagTree);
   RefreshSummary();
-  const int skin = settings::ReadSkin(settings_);
-  if (skin >= 1 && skin <= 3 && hooks_.apply_skin) hooks_.apply_skin(*this, skin);
-  // Outside 0 to 3 no entry fits, so none is shown as chosen.
-  SendMessageW(control(组合框_皮肤), CB_SETCURSEL,
-               skin >= 0 && skin <= 3 ? static_cast<WPARAM>(skin) : static_cast<WPARAM>(-1), 0);
+  each_panel(StartupStep::kApplySkin);
   RestoreSavedFolder();
   browser_->SetFileListDirectory(browser_->TreeDirectory());
   started_ = true;
 }
 
 void MainWindow::RestoreSavedFolder() {
-  const std::string saved = settings::ReadTargetFolder(settings_);
+  const std::string saved = settings::ReadTargetFolder(*environment_.settings);
   auto wide = WideFrom936(saved + "\\");
   if (wide && browser_->SetTreeDirectory(*wide)) return;
   // A folder that has gone since (or a drive that is not ready) falls back to its drive, then to C:.
@@ -280,11 +300,11 @@ void MainWindow::RestoreSavedFolder() {
 void MainWindow::Shutdown() {
   if (closed_) return;
   closed_ = true;
-  store().CloseAll();
+  environment_.store->CloseAll();
 }
 
 void MainWindow::RefreshSummary() {
-  const std::wstring text = Wide(SummaryText(store()));
+  const std::wstring text = Wide(SummaryText(*environment_.store));
   SendMessageW(control(状态条1), SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
@@ -312,7 +332,7 @@ void MainWindow::OnSize() {
   SendMessageW(results, LVM_SETCOLUMNWIDTH, 0, client.right - client.left);
 }
 
-void MainWindow::OnCommand(Control source, UINT code) {
+void MainWindow::OnOwnCommand(Control source, UINT code) {
   switch (source) {
     case 驱动器框:
       if (code == CBN_SELCHANGE) OnDriveChanged();
@@ -324,16 +344,13 @@ void MainWindow::OnCommand(Control source, UINT code) {
     case 文件框:
       if (code == LBN_DBLCLK) {
         OnFileDoubleClicked();
-        return;
+      } else if (code == LBN_SELCHANGE && browser_listener_) {
+        browser_listener_->OnFileSelectionChanged();
       }
-      break;  // selection changes belong to the file-tag handlers
-    case 组合框_皮肤:
-      if (code == CBN_SELCHANGE) OnSkinChosen();
       return;
     default:
-      break;
+      return;
   }
-  if (hooks_.command) hooks_.command(*this, source, code);
 }
 
 void MainWindow::OnDriveChanged() {
@@ -360,8 +377,8 @@ bool MainWindow::OpenFolder(const std::wstring& path) {
   }
   const std::string current = To936(browser_->TreeDirectory()).value_or("");
   browser_->SetFileListDirectory(browser_->TreeDirectory());
-  settings::WriteTargetFolder(settings_, current);
-  if (hooks_.folder_opened) hooks_.folder_opened(*this, current);
+  settings::WriteTargetFolder(*environment_.settings, current);
+  if (browser_listener_) browser_listener_->OnFolderOpened(current);
   return true;
 }
 
@@ -380,47 +397,23 @@ void MainWindow::OnFileDoubleClicked() {
   dialogs().ShellOpen(*path);
 }
 
-void MainWindow::OnSkinChosen() {
-  const LRESULT chosen = SendMessageW(control(组合框_皮肤), CB_GETCURSEL, 0, 0);
-  if (chosen == CB_ERR) return;
-  const int skin = static_cast<int>(chosen);
-  if (hooks_.apply_skin) hooks_.apply_skin(*this, skin);
-  settings::WriteSkin(settings_, skin);
-}
-
 void MainWindow::ShowTabPage(int page) {
   for (const ControlEntry& entry : ControlTable()) {
     if (entry.tab_page >= 0) ShowWindow(control(entry.control), entry.tab_page == page ? SW_SHOW : SW_HIDE);
   }
 }
 
-void MainWindow::OpenTagMenu(POINT client_point) {
-  HWND tree = control(树型框_标签管理器);
-  // The click selects the tag under the mouse before any command of the menu runs.
-  TVHITTESTINFO hit{};
-  hit.pt = client_point;
-  if (auto item =
-          reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
-      item && (hit.flags & TVHT_ONITEM)) {
-    SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
-  }
-  POINT screen = client_point;
-  ClientToScreen(tree, &screen);
-  const UINT command = dialogs().PopupMenu(window_, tag_menu_.get(), screen);
-  if (command != 0) SendMessageW(window_, WM_COMMAND, MAKEWPARAM(command, 0), 0);
-}
-
-void MainWindow::OpenResultMenu(POINT client_point) {
-  POINT screen = client_point;
-  ClientToScreen(control(列表框_搜索结果), &screen);
-  const UINT command = dialogs().PopupMenu(window_, result_menu_.get(), screen);
-  if (command != 0) SendMessageW(window_, WM_COMMAND, MAKEWPARAM(command, 0), 0);
-}
-
 LRESULT CALLBACK MainWindow::ChildProc(HWND child, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,
-                                       DWORD_PTR self) {
-  return reinterpret_cast<MainWindow*>(self)->HandleChild(static_cast<Control>(id), child, message, wparam,
-                                                          lparam);
+                                       DWORD_PTR self_data) {
+  auto* self = reinterpret_cast<MainWindow*>(self_data);
+  try {
+    return self->HandleChild(static_cast<Control>(id), child, message, wparam, lparam);
+  } catch (const std::exception& fault) {
+    self->ReportFault(fault.what());
+  } catch (...) {
+    self->ReportFault(nullptr);
+  }
+  return 0;
 }
 
 LRESULT MainWindow::HandleChild(Control source, HWND child, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -431,7 +424,7 @@ LRESULT MainWindow::HandleChild(Control source, HWND child, UINT message, WPARAM
     case WM_MEASUREITEM:
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
-      // Containers hand their children's messages to the window, which owns every handler.
+      // Containers hand their children's messages to the window, which dispatches them to their owners.
       if (IsContainer(source)) return SendMessageW(window_, message, wparam, lparam);
       break;
     case WM_ERASEBKGND:
@@ -450,26 +443,13 @@ LRESULT MainWindow::HandleChild(Control source, HWND child, UINT message, WPARAM
         return 0;
       }
       break;
-    case WM_RBUTTONDOWN:
-      if (source == 树型框_标签管理器) {
-        OpenTagMenu(POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
-        return 0;
-      }
-      if (source == 列表框_搜索结果) {
-        OpenResultMenu(POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
-        return 0;
-      }
-      break;
-    case WM_MOUSEMOVE:
-      if (source == 按钮_添加文件标签) {
-        tooltips_.Attach(child, "将当前勾选的标签赋予左侧文件框中被选择文件，如有原有标签将被覆盖");
-      } else if (source == 按钮_搜索) {
-        tooltips_.Attach(child, "以当前勾选标签为关键字，在数据库中搜索符合条件的文档");
-      }
-      break;
     case WM_NCDESTROY:
       RemoveWindowSubclass(child, ChildProc, static_cast<UINT_PTR>(source));
-      break;
+      return DefSubclassProc(child, message, wparam, lparam);
+  }
+  if (Panel* owner = OwnerOf(source); owner && EntryOf(source).owner != PanelId::kWindow) {
+    LRESULT result = 0;
+    if (owner->OnControlMessage(source, ControlMessage{child, message, wparam, lparam}, result)) return result;
   }
   return DefSubclassProc(child, message, wparam, lparam);
 }

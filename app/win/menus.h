@@ -1,8 +1,12 @@
 #pragma once
-// The two pop-up menus of the main window. They never appear in a menu bar; each opens at the mouse.
+// The two pop-up menus of the main window, built from tables. They never appear in a menu bar; each
+// opens at the mouse. Every item names the panel that runs it.
 
 #include <windows.h>
 
+#include <span>
+
+#include "win/panel_id.h"
 #include "win/unique_handle.h"
 
 namespace vellumark::app {
@@ -20,11 +24,23 @@ enum MenuCommand : UINT {
   kMoveTickedTo,          // 移动勾选文件至...
   kDeleteTicked,          // 删除勾选文件
   kOpenContainingFolder,  // 打开所在文件夹
+  kFindMoved,             // 查找已移动的文件...
 };
 
-inline bool IsMenuCommand(UINT id) { return id >= kAddTopLevelTag && id <= kOpenContainingFolder; }
+enum class Menu { kTag, kResult };
 
-UniqueMenu CreateTagMenu();
-UniqueMenu CreateResultMenu();
+struct MenuEntry {
+  UINT command;  // 0 for a separator
+  const wchar_t* text;
+  PanelId owner;  // kNone for a separator
+};
+
+// A menu's items in order.
+std::span<const MenuEntry> MenuTable(Menu menu);
+
+// The panel that runs a command, kNone when the id is no item of either menu.
+PanelId OwnerOfCommand(UINT id);
+
+UniqueMenu CreateMenu(Menu menu);
 
 }  // namespace vellumark::app

@@ -2,6 +2,9 @@
 
 namespace vellumark::app {
 
+// Out of line: inlined into a caller, GCC 12 takes the variant's string member for uninitialised.
+void ScriptedDialogs::Queue(Reply reply) { replies_.push_back(std::move(reply)); }
+
 std::optional<ScriptedDialogs::Reply> ScriptedDialogs::Next(Asked& asked) {
   if (replies_.empty()) {
     asked.unexpected = true;
@@ -51,6 +54,11 @@ std::optional<std::string> ScriptedDialogs::PickFolder(std::string_view title) {
 void ScriptedDialogs::ShellOpen(std::string_view path) {
   // Opening is fire-and-forget, so it takes no answer.
   asked_.push_back(Asked{Asked::Kind::kShellOpen, std::string(path), "", MessageKind::kNotice, {}, false});
+}
+
+void ScriptedDialogs::ShellOpenFolder(std::string_view folder) {
+  asked_.push_back(
+      Asked{Asked::Kind::kShellOpenFolder, std::string(folder), "", MessageKind::kNotice, {}, false});
 }
 
 UINT ScriptedDialogs::PopupMenu(HWND, HMENU menu, POINT) {

@@ -12,7 +12,7 @@
 namespace vellumark::app {
 
 struct Asked {
-  enum class Kind { kMessage, kInput, kPickFolder, kShellOpen, kPopupMenu };
+  enum class Kind { kMessage, kInput, kPickFolder, kShellOpen, kShellOpenFolder, kPopupMenu };
   Kind kind;
   std::string text;     // message, prompt, title or path (code page 936)
   std::string caption;  // the input box's caption
@@ -28,7 +28,7 @@ class ScriptedDialogs final : public Dialogs {
   // number for pop-up menus.
   using Reply = std::variant<Answer, std::string, Cancel, UINT>;
 
-  void Queue(Reply reply) { replies_.push_back(std::move(reply)); }
+  void Queue(Reply reply);
   const std::vector<Asked>& asked() const { return asked_; }
   std::size_t pending() const { return replies_.size(); }
   void ClearAsked() { asked_.clear(); }
@@ -37,6 +37,7 @@ class ScriptedDialogs final : public Dialogs {
   std::optional<std::string> Input(std::string_view prompt, std::string_view caption) override;
   std::optional<std::string> PickFolder(std::string_view title) override;
   void ShellOpen(std::string_view path) override;
+  void ShellOpenFolder(std::string_view folder) override;
   UINT PopupMenu(HWND owner, HMENU menu, POINT screen_point) override;
 
  private:

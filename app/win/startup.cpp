@@ -20,7 +20,7 @@ void CreateDirectory936(const std::string& path) {
 }
 
 // Opens one table; only damage is worth a word to the user, the rest is silent by design.
-void OpenOne(store::RecordStore& store, const std::string& path, const std::string& password,
+void OpenOne(store::RecordStore& store, const std::string& path, std::string_view password,
              Dialogs& dialogs) {
   if (store.OpenTable(path, false, password) == Status::kDamaged) {
     dialogs.Message("数据表文件已损坏，本次运行不使用它，文件保持原样未作改动：\r\n" + path,
@@ -39,8 +39,8 @@ TablePaths TablePathsIn(std::string_view program_directory) {
 }
 
 OpenOutcome OpenTables(store::RecordStore& store, const TablePaths& paths, Dialogs& dialogs,
-                       std::string& password) {
-  password.clear();
+                       maintenance::DatabasePassword& password) {
+  password.Clear();
   OpenOutcome outcome;
   if (!FileExists(paths.tag_table)) {
     CreateDirectory936(paths.data_directory);
@@ -48,11 +48,11 @@ OpenOutcome OpenTables(store::RecordStore& store, const TablePaths& paths, Dialo
   }
   if (store.IsEncrypted(paths.tag_table)) {
     outcome.encrypted = true;
-    if (auto typed = dialogs.Input("数据库已被加密，请输入密码！", "输入密码")) password = std::move(*typed);
+    if (auto typed = dialogs.Input("数据库已被加密，请输入密码！", "输入密码")) password.Replace(*typed);
   }
-  OpenOne(store, paths.tag_table, password, dialogs);
+  OpenOne(store, paths.tag_table, password.text(), dialogs);
   if (!FileExists(paths.file_table)) store.CreateTable(paths.file_table, store::FileTagTableFields());
-  OpenOne(store, paths.file_table, password, dialogs);
+  OpenOne(store, paths.file_table, password.text(), dialogs);
   return outcome;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "maintenance/database_password.h"
 #include "store/record_store.h"
 #include "win/dialogs.h"
 
@@ -24,9 +25,10 @@ struct OpenOutcome {
 // Creates the data directory and any missing table, asks for the password when the tag table is
 // encrypted, and opens both tables with it. A wrong or cancelled password stays silent and leaves
 // the tables closed; a damaged file is named in an error message and left as it is.
-// `password` receives the text typed at the prompt (empty when none was asked or it was cancelled).
+// `password` is emptied first and then holds the text typed at the prompt (empty when none was asked or
+// it was cancelled).
 OpenOutcome OpenTables(store::RecordStore& store, const TablePaths& paths, Dialogs& dialogs,
-                       std::string& password);
+                       maintenance::DatabasePassword& password);
 
 // The status-bar summary of both tables; a table that is not open counts 0. Leaves `filetag` current.
 std::string SummaryText(store::RecordStore& store);

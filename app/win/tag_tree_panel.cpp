@@ -1,5 +1,7 @@
 #include "win/tag_tree_panel.h"
 
+#include <windowsx.h>
+
 #include <optional>
 
 #include "store/checked_tags.h"
@@ -19,7 +21,7 @@ constexpr char kNot936[] =
 }  // namespace
 
 TagTreePanel::TagTreePanel(HWND tree, store::RecordStore& store, Dialogs& dialogs)
-    : view_(tree), store_(store), dialogs_(dialogs) {
+    : view_(tree), store_(store), dialogs_(dialogs), menu_(CreateMenu(Menu::kTag)) {
   // A tree given check boxes when it is created may come without the images that draw them (the documented
   // way is to set the style afterwards); setting it again makes the control build them.
   if (SendMessageW(tree, TVM_GETIMAGELIST, TVSIL_STATE, 0) == 0) {
@@ -31,7 +33,13 @@ TagTreePanel::TagTreePanel(HWND tree, store::RecordStore& store, Dialogs& dialog
 
 std::vector<std::string> TagTreePanel::CheckedTags() const { return store::CheckedTags(view_); }
 
+void TagTreePanel::OnStartup(StartupStep step) {
+  if (step == StartupStep::kLoadTagTree) Load();
+}
+
 void TagTreePanel::Load() {
+  // Items placed on the tree before the load never show.
+  SendMessageW(view_.window(), TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
   // Without redrawing, the control does not repaint after every one of many items.
   SendMessageW(view_.window(), WM_SETREDRAW, FALSE, 0);
   store::LoadTagTree(store_, view_);
@@ -118,7 +126,30 @@ bool TagTreePanel::EndLabelEdit(const NMTVDISPINFOW& info) {
   return last_verdict_;
 }
 
-bool TagTreePanel::OnNotify(const NMHDR& header, LRESULT& result) {
+bool TagTreePanel::OnControlMessage(Control, const ControlMessage& message, LRESULT& result) {
+  if (message.message != WM_RBUTTONDOWN) return false;
+  OpenMenu(POINT{GET_X_LPARAM(message.lparam), GET_Y_LPARAM(message.lparam)});
+  result = 0;
+  return true;
+}
+
+void TagTreePanel::OpenMenu(POINT client_point) {
+  HWND tree = view_.window();
+  // The click selects the tag under the mouse before any command of the menu runs.
+  TVHITTESTINFO hit{};
+  hit.pt = client_point;
+  if (auto item =
+          reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+      item && (hit.flags & TVHT_ONITEM)) {
+    SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+  }
+  POINT screen = client_point;
+  ClientToScreen(tree, &screen);
+  const UINT command = dialogs_.PopupMenu(GetAncestor(tree, GA_ROOT), menu_.get(), screen);
+  if (command != 0) OnMenu(static_cast<MenuCommand>(command));
+}
+
+bool TagTreePanel::OnNotify(Control, NMHDR& header, LRESULT& result) {
   switch (header.code) {
     case TVN_BEGINLABELEDITW:
       editing_ = true;

@@ -13,11 +13,13 @@
 #include "store/record_store.h"
 #include "win/dialogs.h"
 #include "win/menus.h"
+#include "win/panel.h"
 #include "win/tag_tree_view.h"
+#include "win/unique_handle.h"
 
 namespace vellumark::app {
 
-class TagTreePanel {
+class TagTreePanel final : public Panel {
  public:
   TagTreePanel(HWND tree, store::RecordStore& store, Dialogs& dialogs);
 
@@ -25,15 +27,17 @@ class TagTreePanel {
   // The ticked tags in item-number order, for tagging files and for searching.
   std::vector<std::string> CheckedTags() const;
 
-  // Fills the emptied tree from the tag table.
+  // Empties the tree and fills it from the tag table.
   void Load();
 
-  // A command of the tag menu; false for commands of other menus.
-  bool OnMenu(MenuCommand command);
-  // A notification from the tree; `result` receives what the window procedure must return.
-  bool OnNotify(const NMHDR& header, LRESULT& result);
+  void OnStartup(StartupStep step) override;
+  bool OnMenu(MenuCommand command) override;
+  bool OnNotify(Control control, NMHDR& header, LRESULT& result) override;
+  // A right click opens the tag menu after selecting the tag under the mouse.
+  bool OnControlMessage(Control control, const ControlMessage& message, LRESULT& result) override;
 
  private:
+  void OpenMenu(POINT client_point);
   void AddTopLevel();
   void AddSibling();
   void AddChild();
@@ -48,6 +52,7 @@ class TagTreePanel {
   bool last_verdict_ = false;
   store::RecordStore& store_;
   Dialogs& dialogs_;
+  UniqueMenu menu_;
 };
 
 }  // namespace vellumark::app

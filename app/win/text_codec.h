@@ -14,6 +14,10 @@ std::optional<std::wstring> WideFrom936(std::string_view text);
 // (no best-fit substitutes: a name that silently changed would point at another file).
 std::optional<std::string> To936(std::wstring_view text);
 
+// A code page 936 text for naming something in a message: characters without a code page 936 form
+// become "?". Never for a text that is stored or handed to the system.
+std::string ShownIn936(std::wstring_view text);
+
 // For texts that are known to convert (the program's own literals); an unconvertible text gives "".
 std::wstring Wide(std::string_view text);
 

@@ -74,6 +74,20 @@ class DialogTemplate {
   std::size_t count_offset_ = 0;
 };
 
+// Joins this thread to a single-threaded apartment for a scope; a thread already in one stays.
+class ApartmentScope {
+ public:
+  ApartmentScope() : joined_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+  ~ApartmentScope() {
+    if (joined_) CoUninitialize();
+  }
+  ApartmentScope(const ApartmentScope&) = delete;
+  ApartmentScope& operator=(const ApartmentScope&) = delete;
+
+ private:
+  bool joined_;
+};
+
 constexpr WORD kPromptId = 100;
 constexpr WORD kEditId = 101;
 
@@ -144,6 +158,8 @@ std::optional<std::string> Win32Dialogs::Input(std::string_view prompt, std::str
                                            reinterpret_cast<LPARAM>(&state));
   if (result != IDOK) return std::nullopt;
   auto typed = To936(state.typed);
+  // The box also asks for passwords: the caller's text is the one copy meant to outlive the box.
+  SecureZeroMemory(state.typed.data(), state.typed.size() * sizeof(wchar_t));
   if (!typed) {
     MessageBoxW(nullptr, kNotIn936, kMessageCaption, MB_TASKMODAL | MB_OK | MB_ICONERROR);
     return std::nullopt;
@@ -152,13 +168,16 @@ std::optional<std::string> Win32Dialogs::Input(std::string_view prompt, std::str
 }
 
 std::optional<std::string> Win32Dialogs::PickFolder(std::string_view title) {
+  // The dialog's new style hosts COM objects and needs this thread in an apartment.
+  const ApartmentScope apartment;
   const std::wstring wide_title = Wide(title);
   wchar_t chosen[MAX_PATH] = {};
   BROWSEINFOW info{};
   info.hwndOwner = owner_;
   info.pszDisplayName = chosen;
   info.lpszTitle = wide_title.c_str();
-  info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+  // Folders of the file system only, with a box in which a path can be typed.
+  info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_EDITBOX;
   PIDLIST_ABSOLUTE item = SHBrowseForFolderW(&info);
   if (!item) return std::nullopt;
   wchar_t path[MAX_PATH] = {};
@@ -170,11 +189,17 @@ std::optional<std::string> Win32Dialogs::PickFolder(std::string_view title) {
   return narrow;
 }
 
-void Win32Dialogs::ShellOpen(std::string_view path) {
+bool ShellExecuteFrom936(std::string_view path, const wchar_t* verb) {
   auto wide = WideFrom936(path);
-  if (!wide) return;
-  ShellExecuteW(nullptr, nullptr, wide->c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  if (!wide) return false;
+  const auto result = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(nullptr, verb, wide->c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  return result > 32;  // smaller values are the shell's error codes
 }
+
+void Win32Dialogs::ShellOpen(std::string_view path) { ShellExecuteFrom936(path, nullptr); }
+
+void Win32Dialogs::ShellOpenFolder(std::string_view folder) { ShellExecuteFrom936(folder, L"open"); }
 
 UINT Win32Dialogs::PopupMenu(HWND owner, HMENU menu, POINT screen_point) {
   // The owner must be in front for the menu to close when the user clicks elsewhere.

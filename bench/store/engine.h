@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "file_tag_records.h"
+#include "synthetic_records.h"
 
 namespace vellumark::bench {
 

@@ -17,7 +17,7 @@
 #include "bench_plan.h"
 #include "common/stopwatch.h"
 #include "engine.h"
-#include "file_tag_records.h"
+#include "synthetic_records.h"
 #include "resident_memory.h"
 
 namespace vellumark::bench {

@@ -14,7 +14,7 @@
 
 #include "bench_plan.h"
 #include "engine.h"
-#include "file_tag_records.h"
+#include "synthetic_records.h"
 
 namespace vellumark::bench {
 namespace {

@@ -1,10 +1,13 @@
 #include "tree/counting_file_system.h"
 
+#include <chrono>
+
 namespace vellumark::bench {
 
 class CountingFileSystem::CountingFile final : public store::File {
  public:
-  CountingFile(std::unique_ptr<store::File> inner, int& syncs) : inner_(std::move(inner)), syncs_(syncs) {}
+  CountingFile(std::unique_ptr<store::File> inner, int& syncs, double& sync_seconds)
+      : inner_(std::move(inner)), syncs_(syncs), sync_seconds_(sync_seconds) {}
   store::IoStatus ReadAt(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t* read) override {
     return inner_->ReadAt(offset, out, read);
   }
@@ -15,19 +18,25 @@ class CountingFileSystem::CountingFile final : public store::File {
   store::IoStatus Truncate(std::uint64_t size) override { return inner_->Truncate(size); }
   store::IoStatus Sync() override {
     ++syncs_;
-    return inner_->Sync();
+    const auto start = std::chrono::steady_clock::now();
+    const store::IoStatus status = inner_->Sync();
+    sync_seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return status;
   }
 
  private:
   std::unique_ptr<store::File> inner_;
   int& syncs_;
+  double& sync_seconds_;
 };
 
 store::IoStatus CountingFileSystem::Open(std::string_view path, store::OpenMode mode,
                                          std::unique_ptr<store::File>* file) {
   std::unique_ptr<store::File> opened;
   const store::IoStatus status = inner_.Open(path, mode, &opened);
-  if (status == store::IoStatus::kOk) *file = std::make_unique<CountingFile>(std::move(opened), syncs_);
+  if (status == store::IoStatus::kOk) {
+    *file = std::make_unique<CountingFile>(std::move(opened), syncs_, sync_seconds_);
+  }
   return status;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // A file system that hands every call to another one and counts the calls that make data durable,
-// so a benchmark can show how many commits an operation costs.
+// and the time they take, so a benchmark can show how many commits an operation costs.
 
 #include <memory>
 #include <string>
@@ -22,14 +22,19 @@ class CountingFileSystem final : public store::FileSystem {
   std::string FullPath(std::string_view path) override { return inner_.FullPath(path); }
 
   int syncs() const { return syncs_; }
+  double sync_seconds() const { return sync_seconds_; }
   int replaces() const { return replaces_; }
-  void Reset() { syncs_ = replaces_ = 0; }
+  void Reset() {
+    syncs_ = replaces_ = 0;
+    sync_seconds_ = 0;
+  }
 
  private:
   class CountingFile;
 
   store::FileSystem& inner_;
   int syncs_ = 0;
+  double sync_seconds_ = 0;
   int replaces_ = 0;
 };
 

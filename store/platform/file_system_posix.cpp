@@ -203,7 +203,11 @@ class PosixFileSystem final : public FileSystem {
       }
       if (mode == OpenMode::kCreateOrTruncate && ftruncate(fd.get(), 0) != 0) return IoStatus::kError;
     }
-    *file = std::make_unique<PosixFile>(fd.release());
+    // The handle object exists before the descriptor leaves `fd`, so running out of memory here
+    // cannot leak the descriptor and its lock.
+    auto opened = std::make_unique<PosixFile>(fd.get());
+    fd.release();
+    *file = std::move(opened);
     return IoStatus::kOk;
   }
 

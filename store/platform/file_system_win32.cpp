@@ -161,7 +161,13 @@ class Win32FileSystem final : public FileSystem {
     const HANDLE handle =
         CreateFileW(wide.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return FromError(GetLastError());
-    *file = std::make_unique<Win32File>(handle);
+    // Running out of memory for the handle object must not leave the file open and locked.
+    try {
+      *file = std::make_unique<Win32File>(handle);
+    } catch (...) {
+      CloseHandle(handle);
+      throw;
+    }
     return IoStatus::kOk;
   }
 

@@ -125,8 +125,9 @@ IoStatus MemoryFileSystem::Open(std::string_view path, OpenMode mode, std::uniqu
       break;
   }
   if (it->second->write_locked) return IoStatus::kLocked;
-  it->second->write_locked = true;
+  // The lock is taken once the handle exists, so an allocation failure cannot leave it held.
   *file = std::make_unique<MemoryFile>(this, it->second, true);
+  it->second->write_locked = true;
   return IoStatus::kOk;
 }
 

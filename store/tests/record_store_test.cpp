@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "store/schemas.h"
+#include "store/table_file.h"
 #include "store/tests/memory_file_system.h"
 #include "store/tests/store_test_support.h"
 
@@ -240,6 +241,71 @@ TEST_F(RecordStoreTest, ReadTextViewGivesReadTextsBytesWithoutACopy) {
   EXPECT_EQ(store_.last_status(), Status::kNoCurrentTable);
 }
 
+// GoTo lands where as many skips from the first record would, deleted records counted as Skip
+// counts them, and past the end leaves no current record.
+TEST_F(RecordStoreTest, GoToLandsWhereSkipsFromTheFirstRecordWould) {
+  OpenBoth();
+  AddTags({{-1, 0, "a"}, {-1, 1, "b"}, {-1, 2, "c"}, {-1, 3, "d"}});
+  ASSERT_TRUE(store_.GoFirst());
+  ASSERT_TRUE(store_.Skip());
+  ASSERT_TRUE(store_.DeleteCurrent());  // "b" stays visible until a purge
+  for (std::int32_t position = 0; position < 4; ++position) {
+    ASSERT_TRUE(store_.GoFirst());
+    for (std::int32_t i = 0; i < position; ++i) ASSERT_TRUE(store_.Skip());
+    const std::string walked = store_.ReadText(kTagTextField);
+    ASSERT_TRUE(store_.Select(kFileTagTableName));
+    ASSERT_TRUE(store_.Select(kTagTableName));
+    EXPECT_TRUE(store_.GoTo(position));
+    EXPECT_EQ(store_.ReadText(kTagTextField), walked) << position;
+  }
+  for (std::int32_t outside : {4, 100, -1}) {
+    EXPECT_FALSE(store_.GoTo(outside)) << outside;
+    EXPECT_TRUE(store_.AtEnd()) << outside;
+  }
+  EXPECT_FALSE(store_.Select("nosuch"));
+  EXPECT_FALSE(store_.GoTo(0));
+}
+
+// The change count tells a reader that let other code run whether the tables may differ from what
+// it read: every call that may change them moves it, even a failed one; moving and reading do not.
+TEST_F(RecordStoreTest, ChangeCountMovesOnEveryChangeAndOnNothingElse) {
+  OpenBoth();
+  AddTags({{-1, 0, "a"}, {-1, 1, "b"}});
+  ASSERT_TRUE(store_.Select(kFileTagTableName));
+  ASSERT_TRUE(store_.Add(FileTagRow("h1", "p1", "a+")));
+  struct Step {
+    const char* name;
+    std::function<void(RecordStore&)> call;
+    bool changes;
+  };
+  const std::vector<Step> steps = {
+      {"select", [](RecordStore& s) { s.Select(kTagTableName); }, false},
+      {"move", [](RecordStore& s) { s.GoFirst(); s.Skip(); s.GoTo(1); s.RecordCount(); }, false},
+      {"read", [](RecordStore& s) { s.ReadText(kTagTextField); s.ReadAt(1); }, false},
+      {"read a view", [](RecordStore& s) { s.ReadTextView(kTagTextField); }, false},
+      {"read by position", [](RecordStore& s) { s.ReadTextViewAt(s.FieldPosition(kTagTextField)); }, false},
+      {"scan", [](RecordStore& s) { s.ScanTexts(std::vector<int>{3}, [](std::span<const std::string_view>) {}); }, false},
+      {"find", [](RecordStore& s) { s.Find([](const RecordView&) { return false; }); }, false},
+      {"find equal", [](RecordStore& s) { s.FindEqual(kTagTextField, std::string("b")); }, false},
+      {"is open, is encrypted", [](RecordStore& s) { s.IsOpen(kTagPath); s.IsEncrypted(kTagPath); }, false},
+      {"write", [](RecordStore& s) { s.Write({{kTagTextField, std::string("c")}}); }, true},
+      {"add", [](RecordStore& s) { s.Add({-1, 2, std::string("d")}); }, true},
+      {"add refused", [](RecordStore& s) { s.Add({std::string("wrong")}); }, true},
+      {"delete", [](RecordStore& s) { s.DeleteCurrent(); }, true},
+      {"purge", [](RecordStore& s) { s.Purge(); }, true},
+      {"set password", [](RecordStore& s) { s.SetPassword("pw"); }, true},
+      {"clear", [](RecordStore& s) { s.Clear(); }, true},
+      {"batch end", [](RecordStore& s) { RecordStore::Batch batch(s); }, true},
+      {"open refused", [](RecordStore& s) { s.OpenTable(kTagPath); }, true},
+      {"close", [](RecordStore& s) { s.CloseAll(); }, true},
+  };
+  for (const Step& step : steps) {
+    const std::uint64_t before = store_.change_count();
+    step.call(store_);
+    EXPECT_EQ(store_.change_count() != before, step.changes) << step.name;
+  }
+}
+
 TEST_F(RecordStoreTest, FieldPositionAndReadTextViewAtReadByPosition) {
   OpenBoth();
   ASSERT_TRUE(store_.Select(kFileTagTableName));
@@ -465,6 +531,32 @@ TEST_F(RecordStoreTest, SetPasswordRekeysRemovesAndRefusesQuestionMark) {
   EXPECT_FALSE(store_.IsEncrypted(kFilePath));
   EXPECT_EQ(ReopenedRows(kFilePath), want);
   EXPECT_FALSE(fs_.Exists("data/filetag.edb.new"));
+}
+
+// Several tables given one password share one key derivation, but each file keeps an id of its own
+// that its frames are bound to: under one file's header, the other's log of the very same records, at
+// the very same offsets, does not verify.
+TEST_F(RecordStoreTest, PasswordOfSeveralTablesKeepsEachFileBoundToItself) {
+  constexpr char kOtherPath[] = "data/other.edb";
+  ASSERT_EQ(store_.CreateTable(kOtherPath, FileTagTableFields()), Status::kOk);
+  ASSERT_EQ(store_.OpenTable(kOtherPath), Status::kOk);
+  ASSERT_TRUE(store_.Add(FileTagRow("h", "p", "t+")));
+  ASSERT_EQ(store_.OpenTable(kFilePath), Status::kOk);
+  ASSERT_TRUE(store_.Add(FileTagRow("h", "p", "t+")));
+  const std::string_view names[] = {"filetag", "taglist", "other"};
+  EXPECT_EQ(store_.SetPasswordOfTables(names, "pw"),
+            (std::vector<Status>{Status::kOk, Status::kNotFound, Status::kOk}));
+  EXPECT_EQ(store_.FieldName(1), kHashField) << "the last name's table is current";
+  EXPECT_FALSE(store_.IsEncrypted(kTagPath)) << "a table that is not open is left alone";
+  store_.CloseAll();
+  EXPECT_EQ(ReopenedRows(kFilePath, "pw"), (std::vector<Row>{FileTagRow("h", "p", "t+")}));
+  EXPECT_EQ(ReopenedRows(kOtherPath, "pw"), (std::vector<Row>{FileTagRow("h", "p", "t+")}));
+
+  std::vector<std::uint8_t> spliced(fs_.Contents(kFilePath)->begin(), fs_.Contents(kFilePath)->begin() + kDataStart);
+  const std::vector<std::uint8_t>& other = *fs_.Contents(kOtherPath);
+  spliced.insert(spliced.end(), other.begin() + kDataStart, other.end());
+  fs_.SetContents(kFilePath, spliced);
+  EXPECT_NE(store_.OpenTable(kFilePath, true, "pw"), Status::kOk);
 }
 
 struct SchemaCase {

@@ -1,0 +1,105 @@
+#include "win/ranking_panel.h"
+
+#include <chrono>
+#include <optional>
+#include <utility>
+
+#include "search/ranking.h"
+
+namespace vellumark::app {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Work between two turns of the event loop: well inside the 50 ms after which a window starts to
+// feel stuck, so that a step which runs long, or a thread that the system sets aside for a while,
+// still ends in time. A turn with nothing to do costs a few microseconds.
+constexpr auto kWorkBetweenTurns = std::chrono::milliseconds(10);
+// Steps small enough (well below a millisecond) for the clock to be looked at often.
+constexpr std::size_t kRecordsPerStep = 4096;
+constexpr std::size_t kWorkPerStep = 64 * 1024;
+
+// Turns the event loop when enough work has been done since the last turn.
+class Turns {
+ public:
+  Turns(EventLoop& loop, HWND list) : loop_(loop), list_(list), last_(Clock::now()) {}
+
+  bool Due() const { return Clock::now() - last_ >= kWorkBetweenTurns; }
+  // False once the program is closing: the window may be gone when the turn returns.
+  bool Turn() {
+    const bool alive = loop_.Turn() && IsWindow(list_);
+    last_ = Clock::now();
+    return alive;
+  }
+
+ private:
+  EventLoop& loop_;
+  HWND list_;
+  Clock::time_point last_;
+};
+
+}  // namespace
+
+bool RankingPanel::OnNotify(Control control, NMHDR& header, LRESULT& result) {
+  if (control == Control::超级列表框_排行榜) return list_.OnNotify(header, result);
+  if (control != Control::选择夹_标签管理器 || header.code != TCN_SELCHANGE) return false;
+  const int page = static_cast<int>(SendMessageW(tabs_, TCM_GETCURSEL, 0, 0));
+  pages_.ShowTabPage(page);
+  if (page == kRankingPage) Rank();
+  result = 0;
+  return true;
+}
+
+void RankingPanel::Rank() {
+  if (running_) {
+    // Rankings never nest: the running one sees this when the turn that ran the asking handler is
+    // over, and starts over, so the list ends up showing the tables as they were when last asked.
+    asked_again_ = true;
+    return;
+  }
+  running_ = true;
+  struct Done {
+    bool& running;
+    ~Done() { running = false; }
+  } done{running_};
+  Outcome outcome;
+  do {
+    asked_again_ = false;
+    outcome = RankOnce();
+  } while (outcome == Outcome::kAskedAgain);
+}
+
+RankingPanel::Outcome RankingPanel::RankOnce() {
+  Turns turns(loop_, list_.window());
+  const auto turn = [&]() -> std::optional<Outcome> {
+    if (!turns.Turn()) return Outcome::kClosing;
+    if (asked_again_) return Outcome::kAskedAgain;
+    return std::nullopt;
+  };
+
+  // The reading selects its tables again at every step and starts over when a handler run by a turn
+  // has changed the store, so its texts always come from the tables as they stood at one moment.
+  search::RankingReader reader(store_);
+  while (!reader.done()) {
+    reader.Step(kRecordsPerStep);
+    if (!turns.Due()) continue;
+    if (auto stop = turn()) return *stop;
+  }
+  search::RankingTexts texts = reader.Take();
+  if (texts.tags.empty()) return Outcome::kNothingToShow;
+
+  // From here on the ranking works on its own copy of the texts: whatever the handlers run by a turn
+  // do to the tables cannot disturb it. One turn comes at this point however small the tables are,
+  // so that what is waiting when a ranking starts is handled in its middle whatever its size.
+  search::Ranking ranking(std::move(texts));
+  if (auto stop = turn()) return *stop;
+  while (!ranking.done()) {
+    ranking.Step(kWorkPerStep);
+    if (!turns.Due()) continue;
+    if (auto stop = turn()) return *stop;
+  }
+  list_.Show(ranking.TakeRows());
+  return Outcome::kShown;
+}
+
+}  // namespace vellumark::app

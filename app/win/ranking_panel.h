@@ -1,0 +1,51 @@
+#pragma once
+// The tag ranking page: the tab control of the tag panel and the ranking list on its second page.
+// Each time that page becomes the shown one, every tag of the tag table is ranked afresh by how many
+// times the file-tag records use it, and the list shows the tags most used first. The ranking turns
+// the event loop while it works, so the window stays responsive however large the tables are.
+
+#include <windows.h>
+
+#include "store/record_store.h"
+#include "win/event_loop.h"
+#include "win/panel.h"
+#include "win/ranking_list.h"
+#include "win/tab_pages.h"
+
+namespace vellumark::app {
+
+struct RankingControls {
+  HWND tabs;     // 选择夹_标签管理器
+  HWND ranking;  // 超级列表框_排行榜
+};
+
+class RankingPanel final : public Panel {
+ public:
+  static constexpr int kRankingPage = 1;
+
+  RankingPanel(RankingControls controls, TabPages& pages, store::RecordStore& store, EventLoop& loop)
+      : tabs_(controls.tabs), list_(controls.ranking), pages_(pages), store_(store), loop_(loop) {}
+
+  RankingList& list() { return list_; }
+
+  bool OnNotify(Control control, NMHDR& header, LRESULT& result) override;
+
+  // Ranks the tags and shows them. With no tag records the list keeps the rows it has. Asked for
+  // while a ranking runs (from a handler that one of its event-loop turns ran), the running ranking
+  // starts over with the tables as they are then, once that turn is over.
+  void Rank();
+
+ private:
+  enum class Outcome { kShown, kNothingToShow, kAskedAgain, kClosing };
+  Outcome RankOnce();
+
+  HWND tabs_;
+  RankingList list_;
+  TabPages& pages_;
+  store::RecordStore& store_;
+  EventLoop& loop_;
+  bool running_ = false;
+  bool asked_again_ = false;
+};
+
+}  // namespace vellumark::app

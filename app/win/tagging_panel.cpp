@@ -1,0 +1,210 @@
+#include "win/tagging_panel.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "fingerprint/fingerprint.h"
+#include "fingerprint/parallel_fingerprints.h"
+#include "search/result_paths.h"
+#include "search/tag_list_text.h"
+#include "store/file_tag_records.h"
+#include "win/text_codec.h"
+
+namespace vellumark::app {
+namespace {
+
+using enum Control;
+
+constexpr char kSelectFileFirst[] = "请先在文件框中选中一个文件";
+constexpr char kSelectFolderFirst[] = "请先在目录框中选中一个文件夹";
+constexpr char kTickOnTree[] = "请至少勾选一个标签";
+constexpr char kTickOnRanking[] = "请勾选至少一个标签！";
+constexpr char kConfirmFiles[] = "您确定要将勾选的标签赋予当前选中文件？";
+constexpr char kConfirmFolder[] = "您确定要将勾选的标签赋予当前选中文件夹？";
+constexpr char kTagsAdded[] = "标签添加完毕";
+constexpr char kTagging[] = "正在计算文件指纹并添加标签……";
+constexpr char kFileTip[] = "将当前勾选的标签赋予左侧文件框中被选择文件，如有原有标签将被覆盖";
+
+// Messages name at most this many files; the rest are counted.
+constexpr std::size_t kNamesShown = 10;
+
+void Show(HWND box, const std::string& text) { SetWindowTextW(box, Wide(text).c_str()); }
+
+// "name1\r\nname2 ... and N more" for a message.
+std::string NameList(const std::vector<std::string>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size() && i < kNamesShown; ++i) text += "\r\n" + names[i];
+  if (names.size() > kNamesShown) text += "\r\n……另有 " + std::to_string(names.size() - kNamesShown) + " 个";
+  return text;
+}
+
+std::string Unreadable(const std::string& path) {
+  return "无法读取这个文件，没有给它添加标签：\r\n" + path;
+}
+
+std::string NotIn936(const std::string& shown) {
+  return "文件名含有无法用简体中文编码（代码页 936）表示的字符，没有给它添加标签：\r\n" + shown;
+}
+
+std::string SaveFailed(store::Status status) {
+  // The one failure the user can act on (close other programs, split the selection) gets words of its own.
+  if (status == store::Status::kOutOfMemory) return "内存不足，标签没有保存，数据库保持原样（out of memory）。";
+  return std::string("标签没有保存，数据库保持原样（") + store::StatusName(status) + "）。";
+}
+
+}  // namespace
+
+bool TaggingPanel::OnCommand(Control control, UINT code) {
+  if (code != BN_CLICKED) return false;
+  if (control == 按钮_添加文件标签) {
+    AssignToSelectedFiles();
+    return true;
+  }
+  if (control == 按钮_添加目录标签) {
+    AssignToFolder();
+    return true;
+  }
+  return false;
+}
+
+bool TaggingPanel::OnControlMessage(Control control, const ControlMessage& message, LRESULT&) {
+  if (message.message == WM_MOUSEMOVE && control == 按钮_添加文件标签) tooltips_.Attach(message.control, kFileTip);
+  return false;  // the button still sees the mouse
+}
+
+std::optional<std::string> TaggingPanel::PathOf(const std::wstring& name) const {
+  // The list's own folder: after a drive change the tree shows another one until a folder is opened.
+  return To936(browser_.FileListDirectory() + L"\\" + name);
+}
+
+void TaggingPanel::OnFileSelectionChanged() {
+  Show(controls_.file_tags, "");
+  const std::vector<std::wstring> names = browser_.SelectedFileNames();
+  // Several names joined name no file, so they have no key and show no tags.
+  current_file_path_ = To936(browser_.FileListDirectory() + L"\\" + browser_.FileSelectionText()).value_or("");
+  current_key_.clear();
+  if (names.size() != 1) return;
+  auto path = PathOf(names[0]);
+  if (!path) return;
+  current_key_ = fingerprint::FileFingerprint(*path);
+  if (auto tags = store::FindTagsByKey(store_, current_key_)) Show(controls_.file_tags, *tags);
+}
+
+void TaggingPanel::OnFolderOpened(const std::string& folder) {
+  Show(controls_.folder_tags, "");
+  current_key_ = store::FolderKey(folder);
+  if (auto tags = store::FindTagsByKey(store_, current_key_)) Show(controls_.folder_tags, *tags);
+}
+
+std::vector<std::string> TaggingPanel::TagsOrComplain() {
+  const int tab = tags_.CurrentTab();
+  std::vector<std::string> tags = tags_.Tags();
+  if (tags.empty()) dialogs_.Message(tab == 0 ? kTickOnTree : kTickOnRanking, MessageKind::kNotice);
+  return tags;
+}
+
+void TaggingPanel::AssignToSelectedFiles() {
+  if (browser_.SelectedFileNames().empty()) {
+    dialogs_.Message(kSelectFileFirst, MessageKind::kNotice);
+    return;
+  }
+  const std::vector<std::string> tags = TagsOrComplain();
+  if (tags.empty()) return;
+  if (dialogs_.Message(kConfirmFiles, MessageKind::kConfirm) != Answer::kOk) return;
+
+  // The selection as it stands after the question; each file is keyed by its content.
+  const std::vector<std::wstring> names = browser_.SelectedFileNames();
+  const std::string tag_list_text = search::BuildTagListText(tags);
+  std::vector<std::string> paths;
+  std::vector<std::string> skipped;
+  paths.reserve(names.size());
+  for (const std::wstring& name : names) {
+    auto path = PathOf(name);
+    if (path) {
+      paths.push_back(std::move(*path));
+      continue;
+    }
+    if (names.size() == 1) {
+      dialogs_.Message(NotIn936(ShownIn936(browser_.FileListDirectory() + L"\\" + name)), MessageKind::kError);
+      return;
+    }
+    skipped.push_back(ShownIn936(name));
+  }
+  // The fingerprints come back in selection order, so the records change as one file after the
+  // other would change them, however many workers computed them.
+  fingerprint::FingerprintRun run;
+  {
+    ProgressRun progress(work_.progress, kTagging, paths.size());
+    run = fingerprint::ComputeFingerprints(paths, work_.fingerprint_workers, [&](std::size_t done) {
+      return progress.Step(done, paths.empty() ? std::string_view() : search::FileNamePart(paths[std::min(done, paths.size() - 1)]));
+    });
+  }
+  std::vector<store::TagTarget> targets;
+  targets.reserve(run.fingerprints.size());
+  for (std::size_t i = 0; i < run.fingerprints.size(); ++i) {
+    current_file_path_ = paths[i];
+    current_key_ = run.fingerprints[i];
+    if (current_key_.empty()) {
+      // Every unreadable file has the same empty key; tagging it would tag all of them at once.
+      if (names.size() == 1) {
+        dialogs_.Message(Unreadable(paths[i]), MessageKind::kError);
+        return;
+      }
+      skipped.push_back(paths[i]);
+      continue;
+    }
+    targets.push_back({current_key_, paths[i]});
+  }
+  const std::string stopped =
+      run.stopped ? "已取消：已给 " + std::to_string(run.fingerprints.size()) + " 个文件（共 " +
+                        std::to_string(paths.size()) + " 个）处理完毕，其余文件的标签没有改变。"
+                  : std::string();
+  if (targets.empty()) {
+    dialogs_.Message(run.stopped ? stopped : "选中的文件都无法读取或命名，没有添加任何标签：" + NameList(skipped),
+                     run.stopped ? MessageKind::kNotice : MessageKind::kError);
+    return;
+  }
+  // The dialogs let the timer run, which selects the other table; the records select theirs again.
+  const store::Status saved = store::AssignTags(store_, targets, tag_list_text);
+  if (saved != store::Status::kOk) {
+    dialogs_.Message(SaveFailed(saved), MessageKind::kError);
+    return;
+  }
+  Show(controls_.file_tags, tag_list_text);
+  std::string done = run.stopped ? stopped : std::string(kTagsAdded);
+  if (!skipped.empty()) {
+    done += "\r\n\r\n以下 " + std::to_string(skipped.size()) + " 个文件无法读取或命名，没有添加标签：" +
+            NameList(skipped);
+  }
+  dialogs_.Message(done, skipped.empty() ? MessageKind::kNotice : MessageKind::kError);
+}
+
+void TaggingPanel::AssignToFolder() {
+  if (browser_.TreeDirectory().empty()) {
+    dialogs_.Message(kSelectFolderFirst, MessageKind::kNotice);
+    return;
+  }
+  const std::vector<std::string> tags = TagsOrComplain();
+  if (tags.empty()) return;
+  if (dialogs_.Message(kConfirmFolder, MessageKind::kConfirm) != Answer::kOk) return;
+
+  auto folder = To936(browser_.TreeDirectory());
+  if (!folder) {
+    dialogs_.Message("文件夹的路径含有无法用简体中文编码（代码页 936）表示的字符，没有给它添加标签：\r\n" +
+                         ShownIn936(browser_.TreeDirectory()),
+                     MessageKind::kError);
+    return;
+  }
+  const std::string tag_list_text = search::BuildTagListText(tags);
+  current_key_ = store::FolderKey(*folder);
+  const store::TagTarget target{current_key_, *folder};
+  const store::Status saved = store::AssignTags(store_, {&target, 1}, tag_list_text);
+  if (saved != store::Status::kOk) {
+    dialogs_.Message(SaveFailed(saved), MessageKind::kError);
+    return;
+  }
+  Show(controls_.folder_tags, tag_list_text);
+  dialogs_.Message(kTagsAdded, MessageKind::kNotice);
+}
+
+}  // namespace vellumark::app
