@@ -378,11 +378,15 @@ TEST_F(RecordStoreTest, ScanTextsHandsOverRunsOfRecordsInTableOrder) {
   EXPECT_EQ(store_.ScanTexts(positions, never), 0);
   ASSERT_TRUE(store_.GoFirst());
   EXPECT_EQ(store_.ScanTexts({}, never), 0);
+  EXPECT_EQ(store_.last_status(), Status::kInvalidArgument);
   const int no_field[] = {1, 4};
   EXPECT_EQ(store_.ScanTexts(no_field, never), 0);
   EXPECT_EQ(store_.last_status(), Status::kNotFound);
   const int zero[] = {0};
   EXPECT_EQ(store_.ScanTexts(zero, never), 0);
+  const int too_many[kMaxScanFields + 1] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+  EXPECT_EQ(store_.ScanTexts(too_many, never), 0);
+  EXPECT_EQ(store_.last_status(), Status::kInvalidArgument);
   EXPECT_EQ(store_.ReadText(kHashField), "h0");
   EXPECT_FALSE(store_.Select("nosuch"));
   EXPECT_EQ(store_.ScanTexts(positions, never), 0);
