@@ -1,7 +1,6 @@
 #pragma once
-// The tag list text (spec Part 2.3): the tags of one file or folder as one text, each tag followed
-// by "+", kept in the file-tag table's field 标签. The search (Part 4.1) and the ranking (Part 4.4)
-// read this format.
+// The tag list text: the tags of one file or folder as one text, each tag followed by "+", kept in
+// the file-tag table's field 标签. The search and the ranking read this format.
 
 #include <span>
 #include <string>

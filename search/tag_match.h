@@ -1,5 +1,5 @@
 #pragma once
-// The tag-match test of the search (spec Part 4.1): does a record's tag list text contain every
+// The tag-match test of the search: does a record's tag list text contain every
 // search tag?
 //
 // Texts are code page 936 bytes. A byte with its high bit set is the lead byte of a double-byte

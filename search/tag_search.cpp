@@ -5,7 +5,7 @@
 
 namespace vellumark::search {
 
-// Steps 5 and 6 of the spec through the store's scan, which hands over runs of records, each as
+// Every record read once, in table order, through the store's scan, which hands over runs of records, each as
 // its 标签 and its 路径, without copies; only the paths of matches are copied. The scan visits the
 // records from the first to the n-th, in table order, and leaves no record current.
 std::vector<std::string> SearchByTags(store::RecordStore& store, std::span<const std::string> search_tags) {

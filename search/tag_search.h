@@ -1,5 +1,5 @@
 #pragma once
-// The table part of the search by tags (spec Part 4.1, steps 5 and 6): the paths of all file-tag
+// The table part of the search by tags: the paths of all file-tag
 // records whose tag list text contains every search tag.
 
 #include <span>

@@ -220,17 +220,7 @@ std::string_view RecordStore::ReadTextView(std::string_view field) const {
     last_status_ = Status::kNoCurrentTable;
     return {};
   }
-  return OrOutOfMemory(last_status_, std::string_view(), [&] {
-    const Schema& schema = current_->schema();
-    int index = schema.IndexOf(field);
-    const std::uint8_t* record = current_->CurrentRecord();
-    if (index < 0 || record == nullptr) {
-      last_status_ = Status::kNotFound;
-      return std::string_view();
-    }
-    last_status_ = Status::kOk;
-    return schema.TextAt(record, index);
-  });
+  return ReadTextViewAt(current_->schema().IndexOf(field) + 1);
 }
 
 std::string_view RecordStore::ReadTextViewAt(int position) const {

@@ -1,4 +1,4 @@
-// Checks the tag-match test against a plain model of the rule in the spec: walk the text one
+// Checks the tag-match test against a plain model of its rule: walk the text one
 // character at a time (a byte with its high bit set takes the byte after it along) and compare the
 // tag byte by byte at the start of each character.
 //

@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         ContainsCase{"truncated_first_byte_tag_runs_past_end", "+\xB1", "\xB1\xA8", false}),
     [](const testing::TestParamInfo<ContainsCase>& info) { return std::string(info.param.name); });
 
-// The rule as the spec words it, one character at a time: at the first byte of each character,
+// The rule in its plainest words, one character at a time: at the first byte of each character,
 // compare the tag byte by byte.
 bool ContainsByCharacters(const std::string& text, const std::string& tag) {
   for (std::size_t i = 0; i < text.size(); i += (static_cast<unsigned char>(text[i]) & 0x80) != 0 ? 2 : 1) {
