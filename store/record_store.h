@@ -86,8 +86,8 @@ class RecordStore {
 
   // Records of the current table, in the order they were added.
   std::int32_t RecordCount() const;
-  bool GoFirst();  // true when the table has a first record
-  bool Skip();     // false once past the last record
+  bool GoFirst();      // true when the table has a first record
+  bool Skip();         // false once past the last record
   // Makes the record at `position` (from 0, in table order) current, as that many skips from the
   // first record would, for a reader that must find its place again after other code moved
   // through the table. False, with no current record, when there is no such record.

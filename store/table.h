@@ -104,9 +104,9 @@ class Table {
   std::string full_path_;
   std::string name_;
   bool read_only_ = false;
-  bool broken_ = false;                 // the file could not be reopened after a rewrite; changes fail
+  bool broken_ = false;        // the file could not be reopened after a rewrite; changes fail
   Status batch_failure_ = Status::kOk;  // why the current batch failed; the rest of it is refused
-  bool stale_ = false;                  // memory does not match the file; Restore reloads it
+  bool stale_ = false;                 // memory does not match the file; Restore reloads it
   // The file handle was lost in the middle of a rewrite; Restore opens the file again. `spare_`
   // holds the rewritten file's keys, in case the rewrite was already in place.
   bool lost_file_ = false;
