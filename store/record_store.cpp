@@ -286,18 +286,18 @@ std::int32_t RecordStore::ScanTexts(std::span<const int> positions,
     last_status_ = Status::kNoCurrentTable;
     return 0;
   }
-  std::vector<int> indexes;
-  indexes.reserve(positions.size());
-  for (int position : positions) {
-    if (position < 1 || position > current_->schema().size()) break;
-    indexes.push_back(position - 1);
-  }
-  if (indexes.empty() || indexes.size() != positions.size()) {
-    last_status_ = Status::kNotFound;
+  if (positions.empty() || positions.size() > kMaxScanFields) {
+    last_status_ = Status::kInvalidArgument;
     return 0;
   }
+  for (int position : positions) {
+    if (position < 1 || position > current_->schema().size()) {
+      last_status_ = Status::kNotFound;
+      return 0;
+    }
+  }
   last_status_ = Status::kOk;
-  return static_cast<std::int32_t>(current_->ScanTexts(indexes, visit));
+  return static_cast<std::int32_t>(current_->ScanTexts(positions, visit));
 }
 
 bool RecordStore::FindEqual(std::string_view field, const Value& value) {

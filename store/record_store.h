@@ -6,6 +6,7 @@
 // finds are false, reads are empty or 0, and every change does nothing and reports failure.
 // Texts are byte strings (code page 936); integers are 32-bit signed.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -65,6 +66,8 @@ struct StoreOptions {
 
 class Table;
 
+inline constexpr std::size_t kMaxScanFields = 8;  // fields one RecordStore::ScanTexts reads
+
 class RecordStore {
  public:
   RecordStore();
@@ -120,8 +123,9 @@ class RecordStore {
   // each record as its texts of the fields at `positions` (from 1), in that order; a run of k
   // records is k * positions.size() views. The views are the bytes ReadTextView gives (empty for an
   // integer field) and last as long as its views do; `visit` must not change the store. Afterwards
-  // no record is current, as after a Skip past the last. Returns the number of records visited: 0
-  // without a current table, without positions or with a position that names no field.
+  // no record is current, as after a Skip past the last. The scan allocates nothing. Returns the
+  // number of records visited: 0 without a current table, without positions or with more than
+  // kMaxScanFields (kInvalidArgument), or with a position that names no field (kNotFound).
   std::int32_t ScanTexts(std::span<const int> positions,
                          const std::function<void(std::span<const std::string_view>)>& visit);
 

@@ -446,7 +446,7 @@ bool Table::Find(const std::function<bool(const RecordView&)>& condition) {
   return false;
 }
 
-std::uint32_t Table::ScanTexts(std::span<const int> indexes,
+std::uint32_t Table::ScanTexts(std::span<const int> positions,
                                const std::function<void(std::span<const std::string_view>)>& visit) {
   // Runs of records: the texts of a run are found first, in a loop whose records the processor can
   // work on side by side, since finding a text is a chain of dependent loads (the record's place, its
@@ -455,23 +455,29 @@ std::uint32_t Table::ScanTexts(std::span<const int> indexes,
   // while the runs before are visited (fetching them into the first level instead, or only one run
   // ahead, leaves the walk waiting for free fetch slots). When every field up to the last wanted is
   // a text, as in both tables of the program, the walk through a record needs no look at the schema.
+  // Nothing is allocated: a scan cannot run out of memory.
   constexpr std::uint32_t kRun = 64;
   constexpr std::uint32_t kAhead = 2 * kRun;  // records
   const std::vector<FieldDef>& fields = schema_.fields();
-  const std::size_t width = indexes.size();
+  const std::size_t width = positions.size();
+  int indexes[kMaxScanFields];
   int last = 0;
-  for (int index : indexes) last = index > last ? index : last;
+  for (std::size_t j = 0; j < width; ++j) {
+    indexes[j] = positions[j] - 1;
+    last = indexes[j] > last ? indexes[j] : last;
+  }
   // Where each field up to the last wanted goes among a record's views; a field not wanted goes to
   // a slot past them that nobody reads, so that the walk has no branch per field. A field wanted
   // twice, or an integer field on the way, takes the schema's way instead.
-  std::vector<std::size_t> slot_of(static_cast<std::size_t>(last) + 1, width);
+  std::uint8_t slot_of[kMaxFields];
+  for (int i = 0; i <= last; ++i) slot_of[i] = static_cast<std::uint8_t>(width);
   bool plain = true;
   for (std::size_t j = 0; j < width; ++j) {
     plain = plain && slot_of[indexes[j]] == width;
-    slot_of[indexes[j]] = j;
+    slot_of[indexes[j]] = static_cast<std::uint8_t>(j);
   }
   for (int i = 0; i <= last; ++i) plain = plain && fields[i].type == FieldType::kText;
-  std::vector<std::string_view> views(kRun * width + 1);
+  std::string_view views[kRun * kMaxScanFields + 1];
   std::uint32_t visited = 0;
   const std::uint32_t n = count();
   while (current_ < n) {
@@ -486,7 +492,7 @@ std::uint32_t Table::ScanTexts(std::span<const int> indexes,
       }
 #endif
       const std::uint8_t* record = RecordAt(first + r);
-      std::string_view* out = views.data() + r * width;
+      std::string_view* out = views + r * width;
       if (plain) {
         // The slot past a record's views is the next record's first, or the spare one at the end:
         // written before that record's own walk, and so never in the way.
@@ -501,7 +507,7 @@ std::uint32_t Table::ScanTexts(std::span<const int> indexes,
         for (std::size_t j = 0; j < width; ++j) out[j] = schema_.TextAt(record, indexes[j]);
       }
     }
-    visit(std::span<const std::string_view>(views.data(), run * width));
+    visit(std::span<const std::string_view>(views, run * width));
     visited += run;
     current_ = first + run;
   }

@@ -55,8 +55,8 @@ class Table {
 
   bool Find(const std::function<bool(const RecordView&)>& condition);
   Status FindEqual(std::string_view field, const Value& value, bool* found);
-  // RecordStore::ScanTexts with valid field indexes, at least one.
-  std::uint32_t ScanTexts(std::span<const int> indexes,
+  // RecordStore::ScanTexts with 1 to kMaxScanFields valid positions.
+  std::uint32_t ScanTexts(std::span<const int> positions,
                           const std::function<void(std::span<const std::string_view>)>& visit);
 
   // Makes the changes of the ending batch durable; the failure's status when the batch failed on
