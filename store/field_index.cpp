@@ -36,7 +36,10 @@ std::size_t CapacityFor(std::size_t count) { return count * 3 / 2 + 16; }
 
 }  // namespace
 
-FieldIndex::FieldIndex(KeyOf key_of, std::uint32_t count) : key_of_(std::move(key_of)) {
+std::size_t FieldIndex::BytesFor(std::uint32_t count) { return CapacityFor(count) * sizeof(Slot); }
+
+FieldIndex::FieldIndex(KeyOf key_of, BeforeAllocating before_allocating, std::uint32_t count)
+    : key_of_(std::move(key_of)), before_allocating_(std::move(before_allocating)) {
   slots_.resize(CapacityFor(count));
   // Building is bound by cache misses on the slot table. Hashing a group of keys first and
   // prefetching their home slots lets those misses overlap instead of queueing one by one.
@@ -63,6 +66,7 @@ void FieldIndex::Place(std::uint32_t hash, std::uint32_t position) {
 }
 
 void FieldIndex::Resize(std::size_t capacity) {
+  before_allocating_(capacity * sizeof(Slot));
   std::vector<Slot> old(capacity);
   old.swap(slots_);
   used_ = 0;

@@ -28,8 +28,15 @@ class FieldIndex {
   // the next call; the index never holds two at once.
   using KeyOf = std::function<IndexKey(std::uint32_t position)>;
 
+  // Called with the bytes of a slot table before it is allocated, so that an owner with a memory
+  // limit can refuse by throwing std::bad_alloc.
+  using BeforeAllocating = std::function<void(std::size_t bytes)>;
+
   // `key_of` must stay valid while the index lives. The index starts covering `count` records.
-  FieldIndex(KeyOf key_of, std::uint32_t count);
+  FieldIndex(KeyOf key_of, BeforeAllocating before_allocating, std::uint32_t count);
+
+  // The bytes of the slot table an index of `count` records starts with.
+  static std::size_t BytesFor(std::uint32_t count);
 
   // The record at `position`, one past the last, was appended.
   void Append(std::uint32_t position);
@@ -55,6 +62,7 @@ class FieldIndex {
   void Resize(std::size_t capacity);
 
   KeyOf key_of_;
+  BeforeAllocating before_allocating_;
   std::vector<Slot> slots_;
   std::size_t used_ = 0;
 };

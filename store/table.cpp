@@ -11,8 +11,6 @@ namespace {
 enum Op : std::uint8_t { kOpSchema = 1, kOpAdd = 2, kOpWrite = 3, kOpDelete = 4, kOpPurge = 5, kOpClear = 6 };
 
 constexpr std::uint32_t kMaxRecords = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
-// A length prefix above this is damage, not a record.
-constexpr std::uint64_t kMaxRecordBytes = std::uint64_t{1} << 28;
 
 void AppendSchemaOp(const Schema& schema, std::vector<std::uint8_t>& out) {
   out.push_back(kOpSchema);
@@ -175,6 +173,7 @@ bool Table::ApplyPayload(std::span<const std::uint8_t> payload, std::uint64_t ad
 
 bool Table::ApplyAdd(std::uint64_t address, std::size_t record_size) {
   if (count() >= kMaxRecords) return false;
+  if (addresses_.size() == addresses_.capacity()) BeforeAllocating(addresses_.size() * sizeof(std::uint64_t));
   addresses_.push_back(address);
   live_bytes_ += record_size + 1;
   for (auto& index : indexes_) {
@@ -222,24 +221,25 @@ void Table::ApplyClear() {
   for (auto& index : indexes_) index.reset();
 }
 
-const std::uint8_t* Table::ReadRecord(std::uint32_t position, std::size_t* size) const {
-  const std::uint64_t address = addresses_[position] & ~kMarked;
-  // The length prefix is at most kMaxVarintBytes long, but the record may end sooner.
-  const std::uint8_t* prefix = nullptr;
-  std::size_t prefix_room = kMaxVarintBytes;
-  while (prefix == nullptr && prefix_room > 0) prefix = file_->ReadBytes(address, prefix_room--);
-  if (prefix == nullptr) return nullptr;
-  ByteReader r(std::span<const std::uint8_t>(prefix, prefix_room + 1));
-  const std::uint64_t length = r.Varint();
-  if (!r.ok() || length > kMaxRecordBytes) return nullptr;
-  const std::size_t record_size = static_cast<std::size_t>(length);
-  const std::uint8_t* record = file_->ReadBytes(address + r.position(), record_size);
+Status Table::ReadRecord(std::uint32_t position, std::span<const std::uint8_t>* record) const {
+  Status s = file_->ReadRecord(addresses_[position] & ~kMarked, record);
   // Checked again on every read: the bytes come from the disk, not from memory checked at open.
-  if (record == nullptr || !schema_.IsWellFormed(std::span<const std::uint8_t>(record, record_size))) {
-    return nullptr;
+  if (s == Status::kOk && !schema_.IsWellFormed(*record)) s = Status::kDamaged;
+  return s;
+}
+
+const std::uint8_t* Table::RecordOrThrow(std::uint32_t position) const {
+  std::span<const std::uint8_t> record;
+  Status s = ReadRecord(position, &record);
+  if (s == Status::kOutOfMemory) throw std::bad_alloc();
+  if (s != Status::kOk) throw UnreadableRecord{s};
+  return record.data();
+}
+
+void Table::BeforeAllocating(std::size_t bytes) const {
+  if (options_.memory_limit_bytes != 0 && memory_bytes() + bytes > options_.memory_limit_bytes) {
+    throw std::bad_alloc();
   }
-  if (size != nullptr) *size = record_size;
-  return record;
 }
 
 std::size_t Table::memory_bytes() const {
@@ -247,7 +247,7 @@ std::size_t Table::memory_bytes() const {
   for (const auto& index : indexes_) {
     if (index) bytes += index->memory_bytes();
   }
-  return bytes + (file_ ? file_->cache_bytes() : 0);
+  return bytes;
 }
 
 Status Table::CanChange() const {
@@ -265,6 +265,12 @@ Status Table::Guarded(Change change) {
   } catch (const std::bad_alloc&) {
     AfterAllocationFailure();
     return Status::kOutOfMemory;
+  } catch (const UnreadableRecord& unreadable) {
+    // An index could not read a record it had to move; reloading from the file drops the indexes.
+    if (file_) file_->DiscardPending();
+    if (*batch_depth_ > 0) batch_failure_ = unreadable.status;
+    Recover();
+    return unreadable.status;
   }
 }
 
@@ -370,8 +376,8 @@ Status Table::Write(std::span<const std::pair<std::string_view, Value>> fields) 
   if (Status s = CanChange(); s != Status::kOk) return s;
   return Guarded([&]() -> Status {
     if (current_ >= count()) return Status::kNotFound;
-    const std::uint8_t* record = RecordAt(current_);
-    if (record == nullptr) return Status::kIoError;
+    // Running out of memory while reading must go the way of any allocation failure in a change.
+    const std::uint8_t* record = RecordOrThrow(current_);
     std::vector<Value> values;
     values.reserve(schema_.fields().size());
     for (int i = 0; i < schema_.size(); ++i) values.push_back(schema_.ValueAt(record, i));
@@ -432,32 +438,32 @@ std::uint64_t Table::AppendRecordOp(std::uint8_t op, const std::uint32_t* positi
   return address;
 }
 
-bool Table::Find(const std::function<bool(const RecordView&)>& condition) {
+bool Table::Find(const std::function<bool(const RecordView&)>& condition, Status* status) {
   RecordViewAt view(schema_);
-  for (std::uint32_t i = current_; i < count(); ++i) {
-    const std::uint8_t* record = RecordAt(i);
-    if (record == nullptr) continue;  // unreadable now; it cannot be shown as a match either
-    view.set(record);
-    if (condition(view)) {
-      current_ = i;
-      return true;
+  try {
+    for (std::uint32_t i = current_; i < count(); ++i) {
+      view.set(RecordOrThrow(i));
+      if (condition(view)) {
+        current_ = i;
+        return true;
+      }
     }
+  } catch (const UnreadableRecord& unreadable) {
+    // A record the find cannot read cannot be passed over either: the answer would be a guess.
+    *status = unreadable.status;
   }
   return false;
 }
 
 std::uint32_t Table::ScanTexts(std::span<const int> positions,
-                               const std::function<void(std::span<const std::string_view>)>& visit) {
-  // Runs of records: the texts of a run are found first, in a loop whose records the processor can
-  // work on side by side, since finding a text is a chain of dependent loads (the record's place, its
-  // length, the lengths of the fields before); then the run is visited in one call. While a run is
-  // found, the records two runs ahead are fetched into the second-level cache, so that they arrive
-  // while the runs before are visited (fetching them into the first level instead, or only one run
-  // ahead, leaves the walk waiting for free fetch slots). When every field up to the last wanted is
-  // a text, as in both tables of the program, the walk through a record needs no look at the schema.
-  // Nothing is allocated: a scan cannot run out of memory.
+                               const std::function<void(std::span<const std::string_view>)>& visit,
+                               Status* status) {
+  // Runs of records read through the file's scan window: a run ends early where the next record
+  // lies outside the window (the window then moves on for the next run), so every view of a run
+  // points into bytes that stay put until the run has been visited. When every field up to the
+  // last wanted is a text, as in both tables of the program, the walk through a record needs no
+  // look at the schema. Nothing is allocated here; the window is the file's.
   constexpr std::uint32_t kRun = 64;
-  constexpr std::uint32_t kAhead = 2 * kRun;  // records
   const std::vector<FieldDef>& fields = schema_.fields();
   const std::size_t width = positions.size();
   int indexes[kMaxScanFields];
@@ -479,37 +485,41 @@ std::uint32_t Table::ScanTexts(std::span<const int> positions,
   for (int i = 0; i <= last; ++i) plain = plain && fields[i].type == FieldType::kText;
   std::string_view views[kRun * kMaxScanFields + 1];
   std::uint32_t visited = 0;
+  *status = Status::kOk;
   const std::uint32_t n = count();
   while (current_ < n) {
     const std::uint32_t first = current_;
-    const std::uint32_t run = n - first < kRun ? n - first : kRun;
-    for (std::uint32_t r = 0; r < run; ++r) {
-#if defined(__GNUC__)
-      if (first + r + kAhead < n) {
-        const std::uint8_t* ahead = arena_.Place(refs_[first + r + kAhead]);
-        __builtin_prefetch(ahead, 0, 1);
-        __builtin_prefetch(ahead + 64, 0, 1);
+    const std::uint32_t most = n - first < kRun ? n - first : kRun;
+    std::uint32_t run = 0;
+    for (; run < most; ++run) {
+      std::span<const std::uint8_t> bytes;
+      Status s = file_->ScanRecord(addresses_[first + run] & ~kMarked, run == 0, &bytes);
+      if (s == Status::kNotFound && run > 0) break;
+      // Checked on every read: the bytes come from the disk, not from memory checked at open.
+      if (s == Status::kOk && !schema_.IsWellFormed(bytes)) s = Status::kDamaged;
+      if (s != Status::kOk) {
+        *status = s;
+        break;
       }
-#endif
-      const std::uint8_t* record = RecordAt(first + r);
-      std::string_view* out = views + r * width;
+      const std::uint8_t* record = bytes.data();
+      std::string_view* out = views + run * width;
       if (plain) {
         // The slot past a record's views is the next record's first, or the spare one at the end:
         // written before that record's own walk, and so never in the way.
         const std::uint8_t* p = record;
         for (int i = 0; i <= last; ++i) {
           const std::uint64_t size = ReadCheckedVarint(p);
-          out[slot_of[i]] =
-              std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(size));
+          out[slot_of[i]] = std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(size));
           p += size;
         }
       } else {
         for (std::size_t j = 0; j < width; ++j) out[j] = schema_.TextAt(record, indexes[j]);
       }
     }
-    visit(std::span<const std::string_view>(views, run * width));
+    if (run > 0) visit(std::span<const std::string_view>(views, run * width));
     visited += run;
     current_ = first + run;
+    if (*status != Status::kOk) break;
   }
   return visited;
 }
@@ -522,33 +532,37 @@ Status Table::FindEqual(std::string_view field, const Value& value, bool* found)
   if (is_int != std::holds_alternative<std::int32_t>(value)) return Status::kInvalidArgument;
   if (current_ >= count()) return Status::kOk;
   auto& index = indexes_[field_index];
-  if (!index) {
-    index = std::make_unique<FieldIndex>(
-        [this, field_index, is_int](std::uint32_t position) {
-          IndexKey key;
-          const std::uint8_t* record = RecordAt(position);
-          // An unreadable record is indexed under the empty key; a find for it then fails the
-          // comparison, which reads the record again.
-          if (record == nullptr) return key;
-          if (is_int) {
-            key.integer = schema_.IntAt(record, field_index);
-          } else {
-            key.text = schema_.TextAt(record, field_index);
-          }
-          return key;
-        },
-        count());
-  }
-  IndexKey key;
-  if (is_int) {
-    key.integer = std::get<std::int32_t>(value);
-  } else {
-    key.text = std::get<std::string>(value);
-  }
-  std::uint32_t position = index->FindFrom(key, current_);
-  if (position != FieldIndex::kNone) {
-    current_ = position;
-    *found = true;
+  try {
+    if (!index) {
+      // The index holds no keys, only where records lie, so it reads records to build and to compare;
+      // a record that cannot be read ends the find with the read's failure.
+      BeforeAllocating(FieldIndex::BytesFor(count()));
+      index = std::make_unique<FieldIndex>(
+          [this, field_index, is_int](std::uint32_t position) {
+            IndexKey key;
+            const std::uint8_t* record = RecordOrThrow(position);
+            if (is_int) {
+              key.integer = schema_.IntAt(record, field_index);
+            } else {
+              key.text = schema_.TextAt(record, field_index);
+            }
+            return key;
+          },
+          [this](std::size_t bytes) { BeforeAllocating(bytes); }, count());
+    }
+    IndexKey key;
+    if (is_int) {
+      key.integer = std::get<std::int32_t>(value);
+    } else {
+      key.text = std::get<std::string>(value);
+    }
+    std::uint32_t position = index->FindFrom(key, current_);
+    if (position != FieldIndex::kNone) {
+      current_ = position;
+      *found = true;
+    }
+  } catch (const UnreadableRecord& unreadable) {
+    return unreadable.status;
   }
   return Status::kOk;
 }
@@ -596,12 +610,14 @@ Status Table::RewriteInto(TableFile& target) {
   auto& ops = target.ops();
   AppendSchemaOp(schema_, ops);
   for (std::uint32_t i = 0; i < count(); ++i) {
-    std::size_t size = 0;
-    const std::uint8_t* record = ReadRecord(i, &size);
-    if (record == nullptr) return Status::kIoError;
+    // Through the scan's window: the rewrite reads every record in table order.
+    std::span<const std::uint8_t> record;
+    Status s = file_->ScanRecord(addresses_[i] & ~kMarked, true, &record);
+    if (s == Status::kOk && !schema_.IsWellFormed(record)) s = Status::kDamaged;
+    if (s != Status::kOk) return s;
     ops.push_back(kOpAdd);
-    AppendVarint(ops, size);
-    AppendBytes(ops, record, size);
+    AppendVarint(ops, record.size());
+    AppendBytes(ops, record.data(), record.size());
     if (IsMarked(i)) {
       ops.push_back(kOpDelete);
       AppendVarint(ops, i);

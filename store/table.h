@@ -38,10 +38,13 @@ class Table {
   std::uint32_t count() const { return static_cast<std::uint32_t>(addresses_.size()); }
   std::uint32_t current() const { return current_; }
   void set_current(std::uint32_t position) { current_ = position < count() ? position : count(); }
-  // The current record's bytes, or nullptr when there is none (or it cannot be read). They stay
-  // valid until the next read of a record of this table or its next change.
-  const std::uint8_t* CurrentRecord() const { return current_ < count() ? RecordAt(current_) : nullptr; }
-  // Memory the table holds for its records' addresses, its indexes and its read buffers.
+  // The current record's bytes, valid until the next read of a record of this table or its next
+  // change; kNotFound when there is no current record, or why it cannot be read.
+  Status ReadCurrent(std::span<const std::uint8_t>* record) const {
+    return current_ < count() ? ReadRecord(current_, record) : Status::kNotFound;
+  }
+  // Memory the table holds for its records' places and its indexes: what grows with the records.
+  // Its read buffers are left out; they are bounded by the largest record, not by the count.
   std::size_t memory_bytes() const;
 
   Status Add(std::span<const Value> values);
@@ -53,11 +56,13 @@ class Table {
   // made here; filled, it is used as it is, so several tables cost one key derivation.
   Status SetPassword(std::string_view password, std::optional<Cipher>& derived);
 
-  bool Find(const std::function<bool(const RecordView&)>& condition);
+  // `status` receives why a record could not be read, when one could not.
+  bool Find(const std::function<bool(const RecordView&)>& condition, Status* status);
   Status FindEqual(std::string_view field, const Value& value, bool* found);
-  // RecordStore::ScanTexts with 1 to kMaxScanFields valid positions.
+  // RecordStore::ScanTexts with 1 to kMaxScanFields valid positions; `status` receives kOk, or why
+  // a record could not be read, where the scan stopped.
   std::uint32_t ScanTexts(std::span<const int> positions,
-                          const std::function<void(std::span<const std::string_view>)>& visit);
+                          const std::function<void(std::span<const std::string_view>)>& visit, Status* status);
 
   // Makes the changes of the ending batch durable; the failure's status when the batch failed on
   // the way.
@@ -72,9 +77,17 @@ class Table {
  private:
   Table(FileSystem& fs, const StoreOptions& options, const int* batch_depth);
 
-  // Reads the record at `position` from the file; nullptr when it cannot be read whole and well formed.
-  const std::uint8_t* RecordAt(std::uint32_t position) const { return ReadRecord(position, nullptr); }
-  const std::uint8_t* ReadRecord(std::uint32_t position, std::size_t* size) const;
+  // Thrown where a record an index needs cannot be read, and caught where the operation ends.
+  struct UnreadableRecord {
+    Status status;
+  };
+
+  // Reads the record at `position` from the file, whole and well formed, or says why it cannot.
+  Status ReadRecord(std::uint32_t position, std::span<const std::uint8_t>* record) const;
+  // The record's bytes; std::bad_alloc or UnreadableRecord when it cannot be read.
+  const std::uint8_t* RecordOrThrow(std::uint32_t position) const;
+  // Throws std::bad_alloc when `bytes` more would take the table past the options' memory limit.
+  void BeforeAllocating(std::size_t bytes) const;
   bool IsMarked(std::uint32_t position) const { return (addresses_[position] & kMarked) != 0; }
 
   Status CanChange() const;

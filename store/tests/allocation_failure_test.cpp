@@ -71,7 +71,7 @@ const Case kCases[] = {
          [](RecordStore& s) {
            return s.GoFirst() && s.Find([](const RecordView& r) { return r.Text(kHashField) == "k4"; });
          }},
-    // The scan allocates nothing, so it cannot fail this way.
+    // The scan's one allocation is the reading window its table keeps; without it the scan stops.
     {.name = "ScanTexts",
      .action =
          [](RecordStore& s) {
