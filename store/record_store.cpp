@@ -284,7 +284,9 @@ bool RecordStore::Find(const std::function<bool(const RecordView&)>& condition) 
   Table* table = Usable();
   if (table == nullptr) return false;
   last_status_ = Status::kOk;
-  return OrOutOfMemory(last_status_, false, [&] { return table->Find(condition, &last_status_); });
+  const bool found = OrOutOfMemory(last_status_, false, [&] { return table->Find(condition, &last_status_); });
+  table->AfterFailedRead(last_status_);
+  return found;
 }
 
 std::int32_t RecordStore::ScanTexts(std::span<const int> positions,
@@ -312,6 +314,7 @@ bool RecordStore::FindEqual(std::string_view field, const Value& value) {
   bool found = false;
   last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory,
                                [&] { return table->FindEqual(field, value, &found); });
+  table->AfterFailedRead(last_status_);
   return found;
 }
 

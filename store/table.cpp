@@ -282,6 +282,13 @@ void Table::AfterAllocationFailure() {
   Restore();
 }
 
+void Table::AfterFailedRead(Status status) {
+  if (*batch_depth_ == 0 || batch_failure_ != Status::kOk) return;
+  if (status != Status::kOutOfMemory && status != Status::kIoError && status != Status::kDamaged) return;
+  AfterAllocationFailure();
+  batch_failure_ = status;
+}
+
 bool Table::Restore() {
   if (!stale_ || broken_) return !broken_;
   try {

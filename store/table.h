@@ -64,6 +64,11 @@ class Table {
   std::uint32_t ScanTexts(std::span<const int> positions,
                           const std::function<void(std::span<const std::string_view>)>& visit, Status* status);
 
+  // A find inside a batch that failed for want of memory or a readable file fails the batch: the
+  // changes the caller made so far are dropped and the rest is refused, so a batch that stands for
+  // one action never commits half of it, decided on a failed look-up.
+  void AfterFailedRead(Status status);
+
   // Makes the changes of the ending batch durable; the failure's status when the batch failed on
   // the way.
   Status CommitBatch();

@@ -169,6 +169,19 @@ TEST_P(FileReadsTest, MemoryLimitFailsGrowthCleanly) {
   EXPECT_TRUE(store.Find([&](const RecordView& r) { return r.Text(kHashField) == "h7"; }));
   EXPECT_EQ(store.ReadText(kPathField), std::get<std::string>(model[7][1]));
 
+  // A find that fails for want of memory inside a batch fails the batch: the change before it is
+  // dropped, since the caller decided what to do next on an answer it never got.
+  {
+    RecordStore::Batch batch(store);
+    ASSERT_TRUE(store.GoTo(3));
+    ASSERT_TRUE(store.Write({{kTagsField, std::string("dropped+")}}));
+    ASSERT_TRUE(store.GoFirst());
+    EXPECT_FALSE(store.FindEqual(kPathField, model[7][1]));
+    EXPECT_FALSE(store.Add(NumberedRow(999999)));
+    EXPECT_EQ(batch.Commit(), Status::kOutOfMemory);
+  }
+  EXPECT_TRUE(ReadAll(store) == model);
+
   // A batch that grows the table past the limit fails whole and commits nothing.
   {
     RecordStore::Batch batch(store);
