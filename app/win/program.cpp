@@ -56,7 +56,7 @@ void Program::BuildPanels() {
       *tag_source_, store, dialogs, tooltips_, work);
   ranking_ = std::make_unique<RankingPanel>(
       RankingControls{window.control(选择夹_标签管理器), window.control(超级列表框_排行榜)}, window, store,
-      loop);
+      loop, dialogs);
 
   window.SetPanel(PanelId::kDatabase, database_.get());
   window.SetPanel(PanelId::kTagTree, tag_tree_.get());

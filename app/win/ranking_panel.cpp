@@ -1,6 +1,7 @@
 #include "win/ranking_panel.h"
 
 #include <chrono>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -18,6 +19,7 @@ constexpr auto kWorkBetweenTurns = std::chrono::milliseconds(10);
 // Steps small enough (well below a millisecond) for the clock to be looked at often.
 constexpr std::size_t kRecordsPerStep = 4096;
 constexpr std::size_t kWorkPerStep = 64 * 1024;
+constexpr char kRankingOutOfMemory[] = "内存不足，排行榜没有完成，请减少同时运行的程序后再试（out of memory）。";
 
 // Turns the event loop when enough work has been done since the last turn.
 class Turns {
@@ -63,10 +65,15 @@ void RankingPanel::Rank() {
     ~Done() { running = false; }
   } done{running_};
   Outcome outcome;
-  do {
-    asked_again_ = false;
-    outcome = RankOnce();
-  } while (outcome == Outcome::kAskedAgain);
+  try {
+    do {
+      asked_again_ = false;
+      outcome = RankOnce();
+    } while (outcome == Outcome::kAskedAgain);
+  } catch (const std::bad_alloc&) {
+    // Everything the ranking held is gone with the unwinding, so there is room for the message.
+    dialogs_.Message(kRankingOutOfMemory, MessageKind::kError);
+  }
 }
 
 RankingPanel::Outcome RankingPanel::RankOnce() {

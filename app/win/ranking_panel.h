@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "store/record_store.h"
+#include "win/dialogs.h"
 #include "win/event_loop.h"
 #include "win/panel.h"
 #include "win/ranking_list.h"
@@ -23,8 +24,9 @@ class RankingPanel final : public Panel {
  public:
   static constexpr int kRankingPage = 1;
 
-  RankingPanel(RankingControls controls, TabPages& pages, store::RecordStore& store, EventLoop& loop)
-      : tabs_(controls.tabs), list_(controls.ranking), pages_(pages), store_(store), loop_(loop) {}
+  RankingPanel(RankingControls controls, TabPages& pages, store::RecordStore& store, EventLoop& loop,
+               Dialogs& dialogs)
+      : tabs_(controls.tabs), list_(controls.ranking), pages_(pages), store_(store), loop_(loop), dialogs_(dialogs) {}
 
   RankingList& list() { return list_; }
 
@@ -32,7 +34,8 @@ class RankingPanel final : public Panel {
 
   // Ranks the tags and shows them. With no tag records the list keeps the rows it has. Asked for
   // while a ranking runs (from a handler that one of its event-loop turns ran), the running ranking
-  // starts over with the tables as they are then, once that turn is over.
+  // starts over with the tables as they are then, once that turn is over. A ranking that runs out of
+  // memory (it holds every tag list text at once) is told in a message and leaves the list as it was.
   void Rank();
 
  private:
@@ -44,6 +47,7 @@ class RankingPanel final : public Panel {
   TabPages& pages_;
   store::RecordStore& store_;
   EventLoop& loop_;
+  Dialogs& dialogs_;
   bool running_ = false;
   bool asked_again_ = false;
 };

@@ -1,27 +1,64 @@
-// Reading every record of a large file-tag table, the way the program's scans do: the tag search
-// (every record's tag list text, the path of each match) and a ranking-style count of every tag
-// (every tag list text split and counted in a hash map). Run after store_bench's bulk phase, on the
-// table it wrote.
+// Reading every record of a large file-tag table the way the program does: the tag search (every
+// record's 标签 read once in table order through the store's scan, the 路径 of each match copied)
+// and the tag ranking (every 标签 text read and joined, the synthetic tags counted in it and put
+// in ranking order). Run after store_bench's bulk phase, on the table it wrote. Wall and processor
+// seconds of each, and the process's resident memory per record at the end.
 //
 //   full_scan_bench [--dir DIR]
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "common/stopwatch.h"
 #include "resident_memory.h"
+#include "search/ranking.h"
 #include "search/tag_search.h"
 #include "store/record_store.h"
-#include "store/schemas.h"
+#include "synthetic_records.h"
 
 namespace vellumark::bench {
 namespace {
 
 double Mebibytes(double bytes) { return bytes / (1024.0 * 1024.0); }
+
+// Processor seconds (user and system) of this process: on a shared machine, less disturbed than
+// wall time.
+double ProcessorSeconds() {
+#ifdef _WIN32
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
+  auto seconds = [](const FILETIME& t) {
+    return static_cast<double>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime) * 1e-7;
+  };
+  return seconds(kernel) + seconds(user);
+#else
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+#endif
+}
+
+class Phase {
+ public:
+  explicit Phase(const char* name) : name_(name), processor_(ProcessorSeconds()) {}
+  void End(const std::string& detail) {
+    std::printf("%-34s %9.3f s wall %9.3f s processor  %s\n", name_, stopwatch_.Seconds(),
+                ProcessorSeconds() - processor_, detail.c_str());
+    std::fflush(stdout);
+  }
+
+ private:
+  const char* name_;
+  Stopwatch stopwatch_;
+  double processor_;
+};
 
 int Run(const std::string& directory) {
 #ifdef _WIN32
@@ -31,39 +68,42 @@ int Run(const std::string& directory) {
 #endif
   const ResidentMemory before = ReadResidentMemory();
   store::RecordStore store;
-  Stopwatch stopwatch;
+  Phase open("open + record count");
   if (store.OpenTable(path) != store::Status::kOk) {
     std::printf("open %s failed: %s\n", path.c_str(), store::StatusName(store.last_status()));
     return 1;
   }
   const std::int32_t count = store.RecordCount();
-  std::printf("open + record count                %10.4f s  (%d records)\n", stopwatch.Seconds(), count);
+  open.End(std::to_string(count) + " records");
 
   const std::vector<std::string> wanted = {"工作", "报告"};
-  stopwatch.Restart();
-  const std::vector<std::string> paths = search::SearchByTags(store, wanted);
-  std::printf("full search (two tags)             %10.4f s  (%zu matches)\n", stopwatch.Seconds(), paths.size());
-
-  // A ranking counts how often each tag is used over the whole table.
-  stopwatch.Restart();
-  std::unordered_map<std::string, std::uint32_t> counts;
-  store.Select(store::kFileTagTableName);
-  for (bool more = store.GoFirst(); more; more = store.Skip()) {
-    std::string_view tags = store.ReadTextView(store::kTagsField);
-    for (std::size_t plus = tags.find('+'); plus != std::string_view::npos; plus = tags.find('+')) {
-      ++counts[std::string(tags.substr(0, plus))];
-      tags.remove_prefix(plus + 1);
-    }
+  for (int round = 0; round < 2; ++round) {
+    Phase search(round == 0 ? "full search (two tags)" : "full search again");
+    std::vector<std::string> paths;
+    const store::Status status = search::SearchByTags(store, wanted, &paths);
+    search.End(std::to_string(paths.size()) + " matches, " + store::StatusName(status));
   }
+
+  // The bench table has no tag table: the ranking counts the tags the records were made from.
+  Phase read("ranking: read the tag lists");
+  search::RankingTexts texts = search::ReadRankingTexts(store);
+  texts.tags = SyntheticTags();
+  read.End(std::to_string(texts.joined_tag_lists.size() >> 20) + " MiB of tag lists");
+  Phase rank("ranking: count and order");
+  std::vector<search::RankingRow> rows = search::CountTags(texts);
+  search::RankOrder(rows);
   std::uint64_t uses = 0;
-  for (const auto& [tag, n] : counts) uses += n;
-  std::printf("tag count scan (ranking's reading) %10.4f s  (%zu tags, %llu uses)\n", stopwatch.Seconds(),
-              counts.size(), static_cast<unsigned long long>(uses));
+  for (const search::RankingRow& row : rows) uses += row.count;
+  rank.End(std::to_string(rows.size()) + " tags, " + std::to_string(uses) + " uses, first " + (rows.empty() ? std::string() : rows.front().tag));
+  const std::size_t joined = texts.joined_tag_lists.capacity();
+  texts = {};
 
   const ResidentMemory after = ReadResidentMemory();
   const double resident = static_cast<double>(after.resident_bytes) - before.resident_bytes;
-  std::printf("  resident memory after open and scans: +%.1f MiB = %.1f bytes per record\n", Mebibytes(resident),
-              resident / (count > 0 ? count : 1));
+  std::printf("  resident memory after open, searches and ranking (its %.1f MiB of texts freed): +%.1f MiB = %.1f "
+              "bytes per record; the store's own structures: %.1f bytes per record\n",
+              Mebibytes(static_cast<double>(joined)), Mebibytes(resident), resident / (count > 0 ? count : 1),
+              static_cast<double>(store.MemoryBytes()) / (count > 0 ? count : 1));
   return 0;
 }
 

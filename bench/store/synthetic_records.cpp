@@ -130,6 +130,8 @@ std::vector<std::uint32_t> SampleIndices(std::uint32_t count, std::uint32_t limi
   return indices;
 }
 
+std::vector<std::string> SyntheticTags() { return std::vector<std::string>(kTags.begin(), kTags.end()); }
+
 std::uint64_t TextBytes(const FileTagRecord& record) {
   return record.hash.size() + record.path.size() + record.tags.size();
 }

@@ -24,6 +24,9 @@ std::vector<FileTagRecord> MakeFileTagRecords(std::uint32_t first, std::uint32_t
 // `count` indices below `limit`, spread at random but the same on every run.
 std::vector<std::uint32_t> SampleIndices(std::uint32_t count, std::uint32_t limit, std::uint64_t seed);
 
+// Every tag a synthetic tag list text may hold, in a fixed order: the tag table a ranking counts.
+std::vector<std::string> SyntheticTags();
+
 // Bytes of the three texts together: what "stored text bytes" means in the memory figure.
 std::uint64_t TextBytes(const FileTagRecord& record);
 
