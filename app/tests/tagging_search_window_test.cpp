@@ -222,6 +222,13 @@ TEST_F(TaggingWindowTest, RankingSelectionGivesTagsInTheOrderTheListReportsThem)
   EXPECT_EQ(Records(), (std::vector<FileRecord>{{Md5Of("alpha"), PathOf("a.txt"), "工作+报告+"}}));
 }
 
+std::string PhotoPath(int i) {
+  std::string path = "C:\\照片\\";
+  path += std::to_string(i);
+  path += ".jpg";
+  return path;
+}
+
 // The store's memory limit leaves room to open and read a file-tag table of a few thousand records,
 // but not for the index a tagging looks its files up by: the tagging fails with a message, the
 // table file stays as it was, and the program goes on, its search reading every record.
@@ -237,7 +244,7 @@ TEST_F(TaggingWindowTest, RunningOutOfMemoryWhileTaggingIsToldAndTheProgramGoesO
     ASSERT_EQ(maker.OpenTable(FileTable()), store::Status::kOk);
     store::RecordStore::Batch batch(maker);
     for (int i = 0; i < kRecords; ++i) {
-      ASSERT_TRUE(maker.Add({Md5Of(std::to_string(i)), "C:\\照片\\" + std::to_string(i) + ".jpg", "照片+"}));
+      ASSERT_TRUE(maker.Add({Md5Of(std::to_string(i)), PhotoPath(i), "照片+"}));
     }
   }
   const std::string file_table_before = ReadBytes(Dir() / "data" / "filetag.edb");
@@ -265,8 +272,8 @@ TEST_F(TaggingWindowTest, RunningOutOfMemoryWhileTaggingIsToldAndTheProgramGoesO
   EXPECT_EQ(Asked(), (std::vector<std::string>{kSearchDone}));
   const std::vector<std::string> paths = ResultPaths();
   ASSERT_EQ(paths.size(), static_cast<std::size_t>(kRecords));
-  EXPECT_EQ(paths.front(), "C:\\照片\\0.jpg");
-  EXPECT_EQ(paths.back(), "C:\\照片\\" + std::to_string(kRecords - 1) + ".jpg");
+  EXPECT_EQ(paths.front(), PhotoPath(0));
+  EXPECT_EQ(paths.back(), PhotoPath(kRecords - 1));
   EXPECT_EQ(Records().size(), static_cast<std::size_t>(kRecords));
 }
 

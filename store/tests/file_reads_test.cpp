@@ -27,10 +27,18 @@ using testing::TestOptions;
 
 constexpr char kPath[] = "filetag.edb";
 
+// Built by appending: mingw's GCC 12 warns wrongly about a literal + std::string.
+std::string Numbered(std::string text, int number, std::string_view suffix = {}) {
+  text += std::to_string(number);
+  text += suffix;
+  return text;
+}
+
 // Paths of 40 to 130 bytes: a million bytes of log hold about ten thousand records.
 Row NumberedRow(int i) {
-  std::string path = "D:\\photos\\" + std::string(static_cast<std::size_t>(30 + i % 91), 'p') + std::to_string(i);
-  return FileTagRow("h" + std::to_string(i), path, "t" + std::to_string(i % 5) + "+");
+  std::string path = "D:\\photos\\";
+  path.append(static_cast<std::size_t>(30 + i % 91), 'p');
+  return FileTagRow(Numbered("h", i), Numbered(path, i), Numbered("t", i % 5, "+"));
 }
 
 // The rows as a scan of tags and paths hands them over, checking each run's size on the way.
@@ -86,7 +94,8 @@ TEST_P(FileReadsTest, ScansFindsAndReadsAgreeWithTheRowsWritten) {
   // longer than any window, so reading it takes a read of its own size.
   for (int i = 5; i < 24000; i += 97) {
     ASSERT_TRUE(store.GoTo(i));
-    std::string tags = i == 5 * 97 + 5 ? std::string(3 << 20, 'L') + "+" : "moved" + std::to_string(i) + "+";
+    std::string tags = i == 5 * 97 + 5 ? std::string(3 << 20, 'L') : Numbered("moved", i);
+    tags += '+';
     ASSERT_TRUE(store.Write({{kTagsField, tags}}));
     model[static_cast<std::size_t>(i)][2] = tags;
   }

@@ -298,7 +298,12 @@ TEST(FileTagRecordsOutOfMemoryTest, AFailedLookUpFailsTheWholeAssignment) {
     ASSERT_EQ(maker.OpenTable(kFilePath), Status::kOk);
     RecordStore::Batch batch(maker);
     for (int i = 0; i < 3000; ++i) {
-      rows.push_back(FileTagRow(std::string(31, 'k') + std::to_string(i % 10) + std::to_string(i), "C:\f" + std::to_string(i), "旧+"));
+      std::string key(31, 'k');
+      key += std::to_string(i % 10);
+      key += std::to_string(i);
+      std::string path = "C:\\f";
+      path += std::to_string(i);
+      rows.push_back(FileTagRow(key, path, "旧+"));
       ASSERT_TRUE(maker.Add(rows.back()));
     }
   }
@@ -306,7 +311,7 @@ TEST(FileTagRecordsOutOfMemoryTest, AFailedLookUpFailsTheWholeAssignment) {
   limited.memory_limit_bytes = 3000 * 8 * 2;  // the places of the records, and no room for an index
   RecordStore store(limited);
   ASSERT_EQ(store.OpenTable(kFilePath), Status::kOk);
-  const TagTarget targets[] = {{std::get<std::string>(rows[5][0]), "C:\f5"}, {kA, "C:\a"}};
+  const TagTarget targets[] = {{std::get<std::string>(rows[5][0]), "C:\\f5"}, {kA, "C:\\a"}};
   EXPECT_EQ(AssignTags(store, targets, "新+"), Status::kOutOfMemory);
   EXPECT_EQ(FindTagsByKey(store, kA), std::nullopt);
   EXPECT_EQ(store.last_status(), Status::kOutOfMemory);
