@@ -284,7 +284,8 @@ bool RecordStore::Find(const std::function<bool(const RecordView&)>& condition) 
   Table* table = Usable();
   if (table == nullptr) return false;
   last_status_ = Status::kOk;
-  const bool found = OrOutOfMemory(last_status_, false, [&] { return table->Find(condition, &last_status_); });
+  const bool found =
+      OrOutOfMemory(last_status_, false, [&] { return table->Find(condition, &last_status_); });
   table->AfterFailedRead(last_status_);
   return found;
 }

@@ -63,9 +63,9 @@ struct StoreOptions {
   // A table file is rewritten without its dead bytes once they pass half of a log larger than this.
   std::uint64_t compact_min_bytes = 1 << 20;
   // The most memory one open table may hold for its records' places and its indexes, which grow
-  // with the records (its read buffers stay small); 0 for no limit but the system's. Past it, the operation that needed more fails with
-  // kOutOfMemory as if the system had refused, so that a program can keep room for the rest of its
-  // work and tests can run out of memory at a chosen size.
+  // with the records (its read buffers stay small); 0 for no limit but the system's. Past it, the
+  // operation that needed more fails with kOutOfMemory as if the system had refused, so that a
+  // program can keep room for the rest of its work and tests can run out of memory at a chosen size.
   std::uint64_t memory_limit_bytes = 0;
 };
 

@@ -516,7 +516,8 @@ std::uint32_t Table::ScanTexts(std::span<const int> positions,
         const std::uint8_t* p = record;
         for (int i = 0; i <= last; ++i) {
           const std::uint64_t size = ReadCheckedVarint(p);
-          out[slot_of[i]] = std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(size));
+          out[slot_of[i]] =
+              std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(size));
           p += size;
         }
       } else {

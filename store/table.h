@@ -62,7 +62,8 @@ class Table {
   // RecordStore::ScanTexts with 1 to kMaxScanFields valid positions; `status` receives kOk, or why
   // a record could not be read, where the scan stopped.
   std::uint32_t ScanTexts(std::span<const int> positions,
-                          const std::function<void(std::span<const std::string_view>)>& visit, Status* status);
+                          const std::function<void(std::span<const std::string_view>)>& visit,
+                          Status* status);
 
   // A find inside a batch that failed for want of memory or a readable file fails the batch: the
   // changes the caller made so far are dropped and the rest is refused, so a batch that stands for
@@ -141,7 +142,7 @@ class Table {
   Schema schema_;
   bool have_schema_ = false;
   std::vector<std::uint64_t> addresses_;  // in table order; kMarked flags a deleted record
-  std::uint64_t live_bytes_ = 0;           // bytes of live records in the log, for compaction
+  std::uint64_t live_bytes_ = 0;          // bytes of live records in the log, for compaction
   std::uint32_t marked_ = 0;
   std::uint32_t current_ = 0;
   std::vector<std::unique_ptr<FieldIndex>> indexes_;  // per field, built on first FindEqual

@@ -77,7 +77,9 @@ class TableFile {
   // Operations are appended here; they reach the file in frames.
   std::vector<std::uint8_t>& ops() { return pending_; }
   // The address the next byte appended to ops() will have once its frame is written.
-  std::uint64_t NextOpAddress() const { return write_end_ + PayloadOffset() + (pending_.size() - kFramePrefix); }
+  std::uint64_t NextOpAddress() const {
+    return write_end_ + PayloadOffset() + (pending_.size() - kFramePrefix);
+  }
   // The record whose length prefix lies at `address`: a finder's read, through a small window that
   // reads far ahead only when the reads go on in file order. The bytes stay valid until the next
   // read through the same window or the next change. kDamaged for a record that does not fit in the

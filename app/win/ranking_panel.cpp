@@ -19,7 +19,8 @@ constexpr auto kWorkBetweenTurns = std::chrono::milliseconds(10);
 // Steps small enough (well below a millisecond) for the clock to be looked at often.
 constexpr std::size_t kRecordsPerStep = 4096;
 constexpr std::size_t kWorkPerStep = 64 * 1024;
-constexpr char kRankingOutOfMemory[] = "内存不足，排行榜没有完成，请减少同时运行的程序后再试（out of memory）。";
+constexpr char kRankingOutOfMemory[] =
+    "内存不足，排行榜没有完成，请减少同时运行的程序后再试（out of memory）。";
 
 // Turns the event loop when enough work has been done since the last turn.
 class Turns {

@@ -26,7 +26,12 @@ class RankingPanel final : public Panel {
 
   RankingPanel(RankingControls controls, TabPages& pages, store::RecordStore& store, EventLoop& loop,
                Dialogs& dialogs)
-      : tabs_(controls.tabs), list_(controls.ranking), pages_(pages), store_(store), loop_(loop), dialogs_(dialogs) {}
+      : tabs_(controls.tabs),
+        list_(controls.ranking),
+        pages_(pages),
+        store_(store),
+        loop_(loop),
+        dialogs_(dialogs) {}
 
   RankingList& list() { return list_; }
 

@@ -50,7 +50,8 @@ void SearchPanel::Search() {
   if (status == store::Status::kOutOfMemory) {
     dialogs_.Message(kSearchOutOfMemory, MessageKind::kError);
   } else if (status != store::Status::kOk) {
-    dialogs_.Message(std::string("搜索没有完成，数据库读取失败（") + store::StatusName(status) + "）。", MessageKind::kError);
+    dialogs_.Message(std::string("搜索没有完成，数据库读取失败（") + store::StatusName(status) + "）。",
+                     MessageKind::kError);
   } else {
     dialogs_.Message(kSearchDone, MessageKind::kNotice);
   }

@@ -35,7 +35,8 @@ double ProcessorSeconds() {
   FILETIME created, exited, kernel, user;
   if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
   auto seconds = [](const FILETIME& t) {
-    return static_cast<double>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime) * 1e-7;
+    return static_cast<double>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime) *
+           1e-7;
   };
   return seconds(kernel) + seconds(user);
 #else
@@ -94,16 +95,18 @@ int Run(const std::string& directory) {
   search::RankOrder(rows);
   std::uint64_t uses = 0;
   for (const search::RankingRow& row : rows) uses += row.count;
-  rank.End(std::to_string(rows.size()) + " tags, " + std::to_string(uses) + " uses, first " + (rows.empty() ? std::string() : rows.front().tag));
+  rank.End(std::to_string(rows.size()) + " tags, " + std::to_string(uses) + " uses, first " +
+           (rows.empty() ? std::string() : rows.front().tag));
   const std::size_t joined = texts.joined_tag_lists.capacity();
   texts = {};
 
   const ResidentMemory after = ReadResidentMemory();
   const double resident = static_cast<double>(after.resident_bytes) - before.resident_bytes;
-  std::printf("  resident memory after open, searches and ranking (its %.1f MiB of texts freed): +%.1f MiB = %.1f "
-              "bytes per record; the store's own structures: %.1f bytes per record\n",
-              Mebibytes(static_cast<double>(joined)), Mebibytes(resident), resident / (count > 0 ? count : 1),
-              static_cast<double>(store.MemoryBytes()) / (count > 0 ? count : 1));
+  std::printf(
+      "  resident memory after open, searches and ranking (its %.1f MiB of texts freed): +%.1f MiB = %.1f "
+      "bytes per record; the store's own structures: %.1f bytes per record\n",
+      Mebibytes(static_cast<double>(joined)), Mebibytes(resident), resident / (count > 0 ? count : 1),
+      static_cast<double>(store.MemoryBytes()) / (count > 0 ? count : 1));
   return 0;
 }
 

@@ -58,7 +58,8 @@ std::vector<std::pair<std::string, std::string>> ScanTagsAndPaths(RecordStore& s
 
 std::vector<std::pair<std::string, std::string>> TagsAndPaths(const std::vector<Row>& rows) {
   std::vector<std::pair<std::string, std::string>> pairs;
-  for (const Row& row : rows) pairs.emplace_back(std::get<std::string>(row[2]), std::get<std::string>(row[1]));
+  for (const Row& row : rows)
+    pairs.emplace_back(std::get<std::string>(row[2]), std::get<std::string>(row[1]));
   return pairs;
 }
 
