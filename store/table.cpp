@@ -266,10 +266,10 @@ Status Table::Guarded(Change change) {
     AfterAllocationFailure();
     return Status::kOutOfMemory;
   } catch (const UnreadableRecord& unreadable) {
-    // An index could not read a record it had to move; reloading from the file drops the indexes.
-    if (file_) file_->DiscardPending();
+    // A record the change had to read could not be read: the change goes the way of one that ran
+    // out of memory (memory goes back to the file, a batch is refused), with the read's status.
+    AfterAllocationFailure();
     if (*batch_depth_ > 0) batch_failure_ = unreadable.status;
-    Recover();
     return unreadable.status;
   }
 }
