@@ -266,10 +266,17 @@ Status Table::Guarded(Change change) {
     AfterAllocationFailure();
     return Status::kOutOfMemory;
   } catch (const UnreadableRecord& unreadable) {
-    // A record the change had to read could not be read: the change goes the way of one that ran
-    // out of memory (memory goes back to the file, a batch is refused), with the read's status.
-    AfterAllocationFailure();
-    if (*batch_depth_ > 0) batch_failure_ = unreadable.status;
+    // A record the change had to read could not be read. Changes read before they move anything
+    // but an index, so outside a batch dropping the operation and the indexes is enough: a reload
+    // would meet the same damage and leave nothing to show. Inside a batch, what it changed so far
+    // goes the way of a batch that ran out of memory.
+    if (*batch_depth_ > 0) {
+      AfterAllocationFailure();
+      batch_failure_ = unreadable.status;
+    } else {
+      if (file_) file_->DiscardPending();
+      for (auto& index : indexes_) index.reset();
+    }
     return unreadable.status;
   }
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -214,6 +215,68 @@ TEST_P(FileReadsTest, MemoryLimitFailsGrowthCleanly) {
   EXPECT_TRUE(ReadAll(reader) == model);
   ASSERT_TRUE(reader.GoFirst());
   EXPECT_TRUE(reader.FindEqual(kPathField, model.back()[1]));
+}
+
+// A record whose bytes were damaged in the file after the open: every read of it is a status, never
+// a guess. The scan stops at it, a find cannot pass it, a change that needs it fails, and a batch
+// whose look-up met it commits nothing.
+TEST(DamagedRecordTest, IsAStatusForScansFindsChangesAndBatches) {
+  MemoryFileSystem fs;
+  std::vector<Row> model;
+  RecordStore store(TestOptions(&fs));
+  ASSERT_EQ(store.CreateTable(kPath, FileTagTableFields()), Status::kOk);
+  ASSERT_EQ(store.OpenTable(kPath), Status::kOk);
+  {
+    RecordStore::Batch batch(store);
+    for (int i = 0; i < 100; ++i) {
+      model.push_back(NumberedRow(i));
+      ASSERT_TRUE(store.Add(model.back()));
+    }
+  }
+  std::vector<std::uint8_t>& bytes = *fs.Contents(kPath);
+  const std::string path = std::get<std::string>(model[40][1]);
+  auto at = std::search(bytes.begin(), bytes.end(), path.begin(), path.end());
+  ASSERT_NE(at, bytes.end());
+  *(at - 1) = 0xff;  // the path's length now runs past its record
+  const std::vector<std::uint8_t> damaged = bytes;
+
+  const int positions[] = {store.FieldPosition(kTagsField)};
+  ASSERT_TRUE(store.GoFirst());
+  int seen = 0;
+  EXPECT_EQ(
+      store.ScanTexts(positions,
+                      [&](std::span<const std::string_view> run) { seen += static_cast<int>(run.size()); }),
+      40);
+  EXPECT_EQ(seen, 40);
+  EXPECT_EQ(store.last_status(), Status::kDamaged);
+  EXPECT_FALSE(store.AtEnd());
+  EXPECT_EQ(store.ReadText(kHashField), "");
+  EXPECT_EQ(store.last_status(), Status::kDamaged);
+
+  ASSERT_TRUE(store.GoFirst());
+  EXPECT_FALSE(store.Find([](const RecordView& r) { return r.Text(kHashField) == "h50"; }));
+  EXPECT_EQ(store.last_status(), Status::kDamaged);
+
+  ASSERT_TRUE(store.GoTo(40));
+  EXPECT_FALSE(store.Write({{kTagsField, std::string("new+")}}));
+  EXPECT_EQ(store.last_status(), Status::kDamaged);
+  EXPECT_EQ(store.RecordCount(), 100);
+  ASSERT_TRUE(store.GoTo(60));
+  EXPECT_EQ(store.ReadText(kHashField), "h60");
+  EXPECT_TRUE(*fs.Contents(kPath) == damaged);
+
+  // A batch cannot go back to the file, which no longer reads whole: it shows nothing rather than
+  // a guess, and its file keeps what it had.
+  {
+    RecordStore::Batch batch(store);
+    EXPECT_TRUE(store.Add(NumberedRow(100)));
+    ASSERT_TRUE(store.GoFirst());
+    EXPECT_FALSE(store.FindEqual(kHashField, std::string("h99")));
+    EXPECT_EQ(store.last_status(), Status::kDamaged);
+    EXPECT_EQ(batch.Commit(), Status::kDamaged);
+  }
+  EXPECT_TRUE(*fs.Contents(kPath) == damaged);
+  EXPECT_EQ(store.RecordCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, FileReadsTest, ::testing::Values("", "密码"),
