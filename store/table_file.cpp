@@ -29,9 +29,10 @@ constexpr std::size_t kPlainSlotCrcAt = 60;
 constexpr std::size_t kSealedSlotBytes = crypto::kNonceBytes + 20 + crypto::kTagBytes;
 
 // Records are read from the file on demand, and an encrypted record only by opening its whole frame,
-// so frames stay small enough for a find to open one quickly: 16 KiB take a few microseconds to
-// open natively, while their 32 bytes of nonce and tag stay a fifth of a percent of the file.
-constexpr std::size_t kFrameFlushBytes = std::size_t{16} << 10;
+// so frames stay small enough for a find to open one quickly. Not smaller: under Wine each frame
+// opened costs a fixed price besides its bytes, and 16 KiB frames made opening and indexing a large
+// encrypted table twice as slow as the finds gained.
+constexpr std::size_t kFrameFlushBytes = std::size_t{64} << 10;
 constexpr std::size_t kReadChunkBytes = std::size_t{4} << 20;
 constexpr std::size_t kFindReadBytes = std::size_t{2} << 10;
 constexpr std::size_t kFindAheadBytes = std::size_t{256} << 10;
