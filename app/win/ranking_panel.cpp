@@ -3,6 +3,7 @@
 #include <chrono>
 #include <new>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "search/ranking.h"
@@ -92,6 +93,11 @@ RankingPanel::Outcome RankingPanel::RankOnce() {
     reader.Step(kRecordsPerStep);
     if (!turns.Due()) continue;
     if (auto stop = turn()) return *stop;
+  }
+  if (reader.failure() != store::Status::kOk) {
+    dialogs_.Message(std::string("数据库读取失败，排行榜没有完成（") + store::StatusName(reader.failure()) + "）。",
+                     MessageKind::kError);
+    return Outcome::kNothingToShow;
   }
   search::RankingTexts texts = reader.Take();
   if (texts.tags.empty()) return Outcome::kNothingToShow;
