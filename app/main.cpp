@@ -3,6 +3,8 @@
 // The common controls header needs the base Windows types first.
 #include <commctrl.h>
 
+#include <cstdint>
+
 #include "store/record_store.h"
 #include "win/embedded_skin_engine.h"
 #include "win/main_window.h"
@@ -37,7 +39,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
         app::MessageKind::kError);
     return 1;
   }
-  store::RecordStore store;
+  // A table's places and indexes take about 32 bytes a record; a gigabyte each is room for some thirty
+  // million records, and a table past it fails to open or grow with a message while the 32-bit
+  // address space still has room for the window and its searches.
+  store::StoreOptions store_options;
+  store_options.memory_limit_bytes = std::uint64_t{1} << 30;
+  store::RecordStore store(store_options);
   app::Program program(app::ProgramEnvironment{*directory, &dialogs, &store, &skins, true});
   if (!program.Start()) return 1;
   HWND window = program.window().window();

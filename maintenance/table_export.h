@@ -18,6 +18,8 @@ enum class ExportResult {
   kEncrypted,           // the table file is encrypted and no password was given; the text file is empty
   kNoTable,             // the table is neither open nor openable; the text file is empty
   kWriteFailed,         // the system refused part of the text; the file holds less than the table
+  kReadFailed,          // a record could not be read (out of memory, or an unreadable table file);
+                        // the file holds the records before it
 };
 
 struct ExportRequest {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds both builds in Release and runs every benchmark, printing each command before its figures.
-#   scripts/bench.sh [store|fingerprint|search|startup|tree|pbkdf2|filetags|tagging|results|ranking|maintenance|moved|loader|skin ...]
+#   scripts/bench.sh [store|scale|fingerprint|search|startup|tree|pbkdf2|filetags|tagging|results|ranking|maintenance|moved|loader|skin ...]
 #   (default: all of them)
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
@@ -19,11 +19,14 @@ show() { echo "\$ $*"; "$@"; }
 on_display() { xvfb-run -a -s "-screen 0 1600x1000x24" "$@"; }
 
 suites=("$@")
-[ ${#suites[@]} -gt 0 ] || suites=(store fingerprint search startup tree pbkdf2 filetags tagging results ranking maintenance moved loader skin)
+[ ${#suites[@]} -gt 0 ] || suites=(store scale fingerprint search startup tree pbkdf2 filetags tagging results ranking maintenance moved loader skin)
 for suite in "${suites[@]}"; do
   echo "== $suite"
   case $suite in
     store) show bash "$VM_ROOT/bench/store/run.sh" ;;
+    # Ten million records, natively and under Wine; of SQLite only the set-up with a large cache,
+    # since the others take many minutes to fill their indexes at this size.
+    scale) show bash "$VM_ROOT/bench/store/run.sh" --records 10000000 --engines "vellumark vellumark-aes sqlite-cache256m" ;;
     fingerprint) show bash "$VM_ROOT/bench/fingerprint/run.sh" "$native" "$win32" 3 ;;
     search) show bash "$VM_ROOT/bench/search/run.sh" ;;
     startup) show on_display wine "$win32/bench/app/app_startup_bench.exe" 1000000 5 ;;

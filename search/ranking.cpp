@@ -1,5 +1,7 @@
 #include "search/ranking.h"
 
+#include <new>
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -264,6 +266,7 @@ void RankingReader::Step(std::size_t records) {
     records_ = -1;
     reserved_ = false;
     records_read_ = 0;
+    failure_ = store::Status::kOk;
     texts_ = RankingTexts();
   }
   std::size_t budget = std::max<std::size_t>(records, 1);
@@ -276,6 +279,14 @@ void RankingReader::Step(std::size_t records) {
           store::Value value = store_.ReadAt(kTagTextPosition);
           auto* text = std::get_if<std::string>(&value);
           texts_.tags.push_back(text ? std::move(*text) : std::string());
+        }
+        // Records are read from the table file: a record that could not be read must not count as
+        // an empty one.
+        if (const store::Status read = store_.last_status(); read != store::Status::kOk) {
+          if (read == store::Status::kOutOfMemory) throw std::bad_alloc();
+          failure_ = read;
+          phase_ = Phase::kDone;
+          return;
         }
         store_.Skip();
         ++records_read_;

@@ -40,6 +40,10 @@ class RankingReader {
   explicit RankingReader(store::RecordStore& store) : store_(store), changes_seen_(store.change_count()) {}
 
   bool done() const { return phase_ == Phase::kDone; }
+  // kOk, or why a record could not be read (an unreadable table file): the reading then ended there
+  // and its texts are incomplete. Running out of memory while reading throws std::bad_alloc, as the
+  // reading's own growth would.
+  store::Status failure() const { return failure_; }
   // Reads up to `records` more records (at least one while any is left), going on where the last
   // step ended, whatever table was selected and whatever record current since.
   void Step(std::size_t records);
@@ -62,6 +66,7 @@ class RankingReader {
   std::int32_t next_ = 0;      // the number of records of the phase's table read so far
   bool reserved_ = false;
   std::size_t records_read_ = 0;
+  store::Status failure_ = store::Status::kOk;
   RankingTexts texts_;
 };
 

@@ -21,4 +21,10 @@ namespace vellumark::search {
 // given none, every record with a non-empty tag list text matches, as the test says.
 std::vector<std::string> SearchByTags(store::RecordStore& store, std::span<const std::string> search_tags);
 
+// The same for a caller that must tell a failed search from one without matches: kOk with the
+// matching paths in `paths`, or kOutOfMemory when the matches could not all be held, or the
+// store's status when a record could not be read; on failure `paths` is left empty.
+store::Status SearchByTags(store::RecordStore& store, std::span<const std::string> search_tags,
+                           std::vector<std::string>* paths);
+
 }  // namespace vellumark::search

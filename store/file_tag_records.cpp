@@ -31,8 +31,11 @@ bool HasFileTagFields(const RecordStore& store) {
 // caller's batch, so nothing of it is durable before that batch ends.
 Status WriteTargets(RecordStore& store, std::span<const TagTarget> targets, const std::string& tags) {
   for (const TagTarget& target : targets) {
-    const bool done = GoToRecordOfKey(store, target.key) ? store.Write({{kTagsField, tags}})
-                                                         : store.Add({target.key, target.path, tags});
+    const bool found = GoToRecordOfKey(store, target.key);
+    // A look-up that failed (out of memory, an unreadable table) is no answer: adding a second
+    // record for the key would be a guess.
+    if (!found && store.last_status() != Status::kOk) return store.last_status();
+    const bool done = found ? store.Write({{kTagsField, tags}}) : store.Add({target.key, target.path, tags});
     if (!done) return store.last_status();
   }
   return Status::kOk;

@@ -160,13 +160,20 @@ bool RecordStore::Skip() {
   return current_->current() < current_->count();
 }
 
+std::uint64_t RecordStore::MemoryBytes() const {
+  std::uint64_t bytes = 0;
+  for (const auto& table : tables_) bytes += table->memory_bytes();
+  return bytes;
+}
+
 bool RecordStore::GoTo(std::int32_t position) {
   if (current_ == nullptr) return false;
   current_->set_current(position < 0 ? current_->count() : static_cast<std::uint32_t>(position));
   return current_->current() < current_->count();
 }
 
-bool RecordStore::AtEnd() const { return current_ == nullptr || current_->CurrentRecord() == nullptr; }
+// By position alone: a record that cannot be read now is still there.
+bool RecordStore::AtEnd() const { return current_ == nullptr || current_->current() >= current_->count(); }
 
 Value RecordStore::ReadAt(int position) const {
   if (current_ == nullptr) {
@@ -181,14 +188,13 @@ Value RecordStore::ReadAt(int position) const {
   int index = position - 1;
   bool is_int = schema.fields()[index].type == FieldType::kInteger;
   return OrOutOfMemory(last_status_, is_int ? Value(std::int32_t{0}) : Value(std::string()), [&]() -> Value {
-    const std::uint8_t* record = current_->CurrentRecord();
-    if (record == nullptr) {
-      last_status_ = Status::kNotFound;
+    std::span<const std::uint8_t> record;
+    last_status_ = current_->ReadCurrent(&record);
+    if (last_status_ != Status::kOk) {
       if (is_int) return std::int32_t{0};
       return std::string();
     }
-    last_status_ = Status::kOk;
-    return schema.ValueAt(record, index);
+    return schema.ValueAt(record.data(), index);
   });
 }
 
@@ -231,13 +237,14 @@ std::string_view RecordStore::ReadTextViewAt(int position) const {
     return {};
   }
   const Schema& schema = current_->schema();
-  const std::uint8_t* record = current_->CurrentRecord();
-  if (position < 1 || position > schema.size() || record == nullptr) {
+  if (position < 1 || position > schema.size()) {
     last_status_ = Status::kNotFound;
     return {};
   }
-  last_status_ = Status::kOk;
-  return schema.TextAt(record, position - 1);
+  std::span<const std::uint8_t> record;
+  last_status_ = current_->ReadCurrent(&record);
+  if (last_status_ != Status::kOk) return {};
+  return schema.TextAt(record.data(), position - 1);
 }
 
 int RecordStore::FieldPosition(std::string_view field) const {
@@ -279,7 +286,10 @@ bool RecordStore::Find(const std::function<bool(const RecordView&)>& condition) 
   Table* table = Usable();
   if (table == nullptr) return false;
   last_status_ = Status::kOk;
-  return OrOutOfMemory(last_status_, false, [&] { return table->Find(condition); });
+  const bool found =
+      OrOutOfMemory(last_status_, false, [&] { return table->Find(condition, &last_status_); });
+  table->AfterFailedRead(last_status_);
+  return found;
 }
 
 std::int32_t RecordStore::ScanTexts(std::span<const int> positions,
@@ -288,18 +298,17 @@ std::int32_t RecordStore::ScanTexts(std::span<const int> positions,
     last_status_ = Status::kNoCurrentTable;
     return 0;
   }
-  std::vector<int> indexes;
-  indexes.reserve(positions.size());
-  for (int position : positions) {
-    if (position < 1 || position > current_->schema().size()) break;
-    indexes.push_back(position - 1);
-  }
-  if (indexes.empty() || indexes.size() != positions.size()) {
-    last_status_ = Status::kNotFound;
+  if (positions.empty() || positions.size() > kMaxScanFields) {
+    last_status_ = Status::kInvalidArgument;
     return 0;
   }
-  last_status_ = Status::kOk;
-  return static_cast<std::int32_t>(current_->ScanTexts(indexes, visit));
+  for (int position : positions) {
+    if (position < 1 || position > current_->schema().size()) {
+      last_status_ = Status::kNotFound;
+      return 0;
+    }
+  }
+  return static_cast<std::int32_t>(current_->ScanTexts(positions, visit, &last_status_));
 }
 
 bool RecordStore::FindEqual(std::string_view field, const Value& value) {
@@ -308,6 +317,7 @@ bool RecordStore::FindEqual(std::string_view field, const Value& value) {
   bool found = false;
   last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory,
                                [&] { return table->FindEqual(field, value, &found); });
+  table->AfterFailedRead(last_status_);
   return found;
 }
 

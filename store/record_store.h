@@ -6,6 +6,7 @@
 // finds are false, reads are empty or 0, and every change does nothing and reports failure.
 // Texts are byte strings (code page 936); integers are 32-bit signed.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -62,9 +63,16 @@ struct StoreOptions {
   std::uint32_t kdf_iterations = 600000;  // for passwords set from now on; the count is stored per file
   // A table file is rewritten without its dead bytes once they pass half of a log larger than this.
   std::uint64_t compact_min_bytes = 1 << 20;
+  // The most memory one open table may hold for its records' places and its indexes, which grow
+  // with the records (its read buffers stay small); 0 for no limit but the system's. Past it, the
+  // operation that needed more fails with kOutOfMemory as if the system had refused, so that a
+  // program can keep room for the rest of its work and tests can run out of memory at a chosen size.
+  std::uint64_t memory_limit_bytes = 0;
 };
 
 class Table;
+
+inline constexpr std::size_t kMaxScanFields = 8;  // fields one RecordStore::ScanTexts reads
 
 // Told, while a password change rewrites the table `name`, that `written` of its `total` records are
 // written so far: at the start, after every run of records and once all are written, before the new
@@ -104,10 +112,9 @@ class RecordStore {
   Value Read(std::string_view field) const;
   std::int32_t ReadInt(std::string_view field) const;
   std::string ReadText(std::string_view field) const;
-  // The same text as ReadText without a copy, for scans that read a field of every record. The
-  // view points into the table's memory: it stays valid while the table is only read, found in,
-  // moved through or left for another, and ends with the table's next change (even a failed one)
-  // or its close.
+  // The same text as ReadText without a copy, for scans that read a field of every record. Records
+  // stay in the table file, so the view points into the table's read buffer: it stays valid until
+  // the next call on the store. Copy what must outlive that.
   std::string_view ReadTextView(std::string_view field) const;
   std::string_view ReadTextViewAt(int position) const;  // position from 1
   // The position (from 1) of a field of the current table, 0 when it has none: a scan looks its
@@ -128,10 +135,13 @@ class RecordStore {
   // search, with one call per run of records instead of calls per record and field: from the
   // current record to the last, in table order, `visit` gets runs of up to 64 consecutive records,
   // each record as its texts of the fields at `positions` (from 1), in that order; a run of k
-  // records is k * positions.size() views. The views are the bytes ReadTextView gives (empty for an
-  // integer field) and last as long as its views do; `visit` must not change the store. Afterwards
-  // no record is current, as after a Skip past the last. Returns the number of records visited: 0
-  // without a current table, without positions or with a position that names no field.
+  // records is k * positions.size() views. The views are the bytes ReadTextView would give (empty
+  // for an integer field), read from the table file in large steps, and last until `visit`
+  // returns; `visit` must not change the store. Afterwards no record is current, as after a Skip
+  // past the last. The scan allocates nothing but the reading window a table keeps. Returns the
+  // number of records visited: 0 without a current table, without positions or with more than
+  // kMaxScanFields (kInvalidArgument), or with a position that names no field (kNotFound). A record
+  // that cannot be read ends the scan there, as current record, with last_status() saying why.
   std::int32_t ScanTexts(std::span<const int> positions,
                          const std::function<void(std::span<const std::string_view>)>& visit);
 
@@ -168,6 +178,10 @@ class RecordStore {
     RecordStore* store_;
     bool done_ = false;
   };
+
+  // Memory the open tables hold for their records' places and their indexes;
+  // StoreOptions::memory_limit_bytes limits each table's share.
+  std::uint64_t MemoryBytes() const;
 
   // Status of the last operation that reported only a flag, for callers that want the reason.
   Status last_status() const { return last_status_; }

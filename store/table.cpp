@@ -106,7 +106,8 @@ Status Table::Open(FileSystem& fs, const StoreOptions& options, const int* batch
   table->name_ = TableNameOf(path);
   table->read_only_ = read_only;
   Status s = TableFile::Load(
-      std::move(file), password, [&](std::span<const std::uint8_t> p) { return table->ApplyPayload(p); },
+      std::move(file), password,
+      [&](std::span<const std::uint8_t> p, std::uint64_t address) { return table->ApplyPayload(p, address); },
       &table->file_);
   if (s != Status::kOk) return s;
   if (!table->have_schema_) return Status::kDamaged;
@@ -117,13 +118,14 @@ Status Table::Open(FileSystem& fs, const StoreOptions& options, const int* batch
 
 void Table::ResetMemory() {
   have_schema_ = false;
-  arena_.Clear();
-  refs_.clear();
+  // Released, not just emptied: a reload after running out of memory needs the room.
+  std::vector<std::uint64_t>().swap(addresses_);
+  live_bytes_ = 0;
   marked_ = 0;
   indexes_.clear();
 }
 
-bool Table::ApplyPayload(std::span<const std::uint8_t> payload) {
+bool Table::ApplyPayload(std::span<const std::uint8_t> payload, std::uint64_t address) {
   ByteReader r(payload);
   while (!r.AtEnd()) {
     std::uint8_t op = r.U8();
@@ -136,21 +138,23 @@ bool Table::ApplyPayload(std::span<const std::uint8_t> payload) {
     }
     switch (op) {
       case kOpAdd: {
+        std::uint64_t at = address + r.position();
         auto record = r.Bytes(r.Varint());
-        if (!r.ok() || !schema_.IsWellFormed(record) || !ApplyAdd(record)) return false;
+        if (!r.ok() || !schema_.IsWellFormed(record) || !ApplyAdd(at, record.size())) return false;
         break;
       }
       case kOpWrite: {
         std::uint64_t position = r.Varint();
+        std::uint64_t at = address + r.position();
         auto record = r.Bytes(r.Varint());
         if (!r.ok() || position >= count() || !schema_.IsWellFormed(record)) return false;
-        ApplyWrite(static_cast<std::uint32_t>(position), record);
+        ApplyWrite(static_cast<std::uint32_t>(position), at, record.size());
         break;
       }
       case kOpDelete: {
         std::uint64_t position = r.Varint();
         if (!r.ok() || position >= count() || IsMarked(static_cast<std::uint32_t>(position))) return false;
-        refs_[static_cast<std::size_t>(position)] |= kMarked;
+        addresses_[static_cast<std::size_t>(position)] |= kMarked;
         ++marked_;
         break;
       }
@@ -167,26 +171,28 @@ bool Table::ApplyPayload(std::span<const std::uint8_t> payload) {
   return true;
 }
 
-bool Table::ApplyAdd(std::span<const std::uint8_t> record) {
+bool Table::ApplyAdd(std::uint64_t address, std::size_t record_size) {
   if (count() >= kMaxRecords) return false;
-  refs_.push_back(arena_.Add(record));
+  if (addresses_.size() == addresses_.capacity()) BeforeAllocating(addresses_.size() * sizeof(std::uint64_t));
+  addresses_.push_back(address);
+  live_bytes_ += record_size + 1;
   for (auto& index : indexes_) {
     if (index) index->Append(count() - 1);
   }
   return true;
 }
 
-void Table::ApplyWrite(std::uint32_t position, std::span<const std::uint8_t> record) {
+void Table::ApplyWrite(std::uint32_t position, std::uint64_t address, std::size_t record_size) {
   for (auto& index : indexes_) {
     if (index) index->Remove(position);
   }
-  RecordArena::Ref flags = refs_[position] & ~RecordArena::kRefMask;
-  arena_.Release(refs_[position]);
-  refs_[position] = arena_.Add(record) | flags;
+  // The old record's size is not kept, so live bytes stay as they were: near enough to decide
+  // when to compact, and exact again after the compaction's reload.
+  (void)record_size;
+  addresses_[position] = address | (addresses_[position] & kMarked);
   for (auto& index : indexes_) {
     if (index) index->Insert(position);
   }
-  if (arena_.WantsRepack()) arena_.Repack(refs_);
 }
 
 void Table::ApplyPurge() {
@@ -195,27 +201,53 @@ void Table::ApplyPurge() {
   std::uint32_t new_current = 0;
   for (std::uint32_t i = 0; i < count(); ++i) {
     if (i == current_) new_current = kept;
-    if (IsMarked(i)) {
-      arena_.Release(refs_[i]);
-    } else {
-      refs_[kept++] = refs_[i];
-    }
+    if (!IsMarked(i)) addresses_[kept++] = addresses_[i];
   }
   if (current_ >= count()) new_current = kept;
-  refs_.resize(kept);
+  // Purged records leave the average record's size behind in the log.
+  if (count() > 0) live_bytes_ -= live_bytes_ / count() * (count() - kept);
+  addresses_.resize(kept);
   current_ = new_current;
   marked_ = 0;
   // Positions moved; indexes are rebuilt on the next find.
   for (auto& index : indexes_) index.reset();
-  if (arena_.WantsRepack()) arena_.Repack(refs_);
 }
 
 void Table::ApplyClear() {
-  arena_.Clear();
-  refs_.clear();
+  std::vector<std::uint64_t>().swap(addresses_);
+  live_bytes_ = 0;
   marked_ = 0;
   current_ = 0;
   for (auto& index : indexes_) index.reset();
+}
+
+Status Table::ReadRecord(std::uint32_t position, std::span<const std::uint8_t>* record) const {
+  Status s = file_->ReadRecord(addresses_[position] & ~kMarked, record);
+  // Checked again on every read: the bytes come from the disk, not from memory checked at open.
+  if (s == Status::kOk && !schema_.IsWellFormed(*record)) s = Status::kDamaged;
+  return s;
+}
+
+const std::uint8_t* Table::RecordOrThrow(std::uint32_t position) const {
+  std::span<const std::uint8_t> record;
+  Status s = ReadRecord(position, &record);
+  if (s == Status::kOutOfMemory) throw std::bad_alloc();
+  if (s != Status::kOk) throw UnreadableRecord{s};
+  return record.data();
+}
+
+void Table::BeforeAllocating(std::size_t bytes) const {
+  if (options_.memory_limit_bytes != 0 && memory_bytes() + bytes > options_.memory_limit_bytes) {
+    throw std::bad_alloc();
+  }
+}
+
+std::size_t Table::memory_bytes() const {
+  std::size_t bytes = addresses_.capacity() * sizeof(std::uint64_t);
+  for (const auto& index : indexes_) {
+    if (index) bytes += index->memory_bytes();
+  }
+  return bytes;
 }
 
 Status Table::CanChange() const {
@@ -233,6 +265,19 @@ Status Table::Guarded(Change change) {
   } catch (const std::bad_alloc&) {
     AfterAllocationFailure();
     return Status::kOutOfMemory;
+  } catch (const UnreadableRecord& unreadable) {
+    // A record the change had to read could not be read. Changes read before they move anything
+    // but an index, so outside a batch dropping the operation and the indexes is enough: a reload
+    // would meet the same damage and leave nothing to show. Inside a batch, what it changed so far
+    // goes the way of a batch that ran out of memory.
+    if (*batch_depth_ > 0) {
+      AfterAllocationFailure();
+      batch_failure_ = unreadable.status;
+    } else {
+      if (file_) file_->DiscardPending();
+      for (auto& index : indexes_) index.reset();
+    }
+    return unreadable.status;
   }
 }
 
@@ -242,6 +287,13 @@ void Table::AfterAllocationFailure() {
   if (file_) file_->DiscardPending();
   stale_ = true;
   Restore();
+}
+
+void Table::AfterFailedRead(Status status) {
+  if (*batch_depth_ == 0 || batch_failure_ != Status::kOk) return;
+  if (status != Status::kOutOfMemory && status != Status::kIoError && status != Status::kDamaged) return;
+  AfterAllocationFailure();
+  batch_failure_ = status;
 }
 
 bool Table::Restore() {
@@ -311,7 +363,8 @@ void Table::Recover() {
   std::uint32_t current = current_;
   ResetMemory();
   file_->DiscardPending();
-  Status s = file_->Reload([this](std::span<const std::uint8_t> p) { return ApplyPayload(p); });
+  Status s = file_->Reload(
+      [this](std::span<const std::uint8_t> p, std::uint64_t address) { return ApplyPayload(p, address); });
   if (s != Status::kOk || !have_schema_) {
     // What the file holds can no longer be read; show nothing rather than a guess.
     ResetMemory();
@@ -326,11 +379,8 @@ Status Table::Add(std::span<const Value> values) {
     scratch_.clear();
     if (!schema_.Encode(values, scratch_)) return Status::kInvalidArgument;
     if (count() >= kMaxRecords) return Status::kInvalidArgument;
-    auto& ops = file_->ops();
-    ops.push_back(kOpAdd);
-    AppendVarint(ops, scratch_.size());
-    AppendBytes(ops, scratch_.data(), scratch_.size());
-    ApplyAdd(scratch_);
+    std::uint64_t address = AppendRecordOp(kOpAdd, nullptr);
+    ApplyAdd(address, scratch_.size());
     current_ = count() - 1;
     return FinishChange();
   });
@@ -340,9 +390,11 @@ Status Table::Write(std::span<const std::pair<std::string_view, Value>> fields) 
   if (Status s = CanChange(); s != Status::kOk) return s;
   return Guarded([&]() -> Status {
     if (current_ >= count()) return Status::kNotFound;
+    // Running out of memory while reading must go the way of any allocation failure in a change.
+    const std::uint8_t* record = RecordOrThrow(current_);
     std::vector<Value> values;
     values.reserve(schema_.fields().size());
-    for (int i = 0; i < schema_.size(); ++i) values.push_back(schema_.ValueAt(RecordAt(current_), i));
+    for (int i = 0; i < schema_.size(); ++i) values.push_back(schema_.ValueAt(record, i));
     for (const auto& [name, value] : fields) {
       int i = schema_.IndexOf(name);
       if (i < 0) return Status::kNotFound;
@@ -351,12 +403,8 @@ Status Table::Write(std::span<const std::pair<std::string_view, Value>> fields) 
     }
     scratch_.clear();
     schema_.Encode(values, scratch_);
-    auto& ops = file_->ops();
-    ops.push_back(kOpWrite);
-    AppendVarint(ops, current_);
-    AppendVarint(ops, scratch_.size());
-    AppendBytes(ops, scratch_.data(), scratch_.size());
-    ApplyWrite(current_, scratch_);
+    std::uint64_t address = AppendRecordOp(kOpWrite, &current_);
+    ApplyWrite(current_, address, scratch_.size());
     return FinishChange();
   });
 }
@@ -369,7 +417,7 @@ Status Table::DeleteCurrent() {
     auto& ops = file_->ops();
     ops.push_back(kOpDelete);
     AppendVarint(ops, current_);
-    refs_[current_] |= kMarked;
+    addresses_[current_] |= kMarked;
     ++marked_;
     return FinishChange();
   });
@@ -394,59 +442,81 @@ Status Table::Clear() {
   });
 }
 
-bool Table::Find(const std::function<bool(const RecordView&)>& condition) {
+std::uint64_t Table::AppendRecordOp(std::uint8_t op, const std::uint32_t* position) {
+  auto& ops = file_->ops();
+  ops.push_back(op);
+  if (position != nullptr) AppendVarint(ops, *position);
+  std::uint64_t address = file_->NextOpAddress();
+  AppendVarint(ops, scratch_.size());
+  AppendBytes(ops, scratch_.data(), scratch_.size());
+  return address;
+}
+
+bool Table::Find(const std::function<bool(const RecordView&)>& condition, Status* status) {
   RecordViewAt view(schema_);
-  for (std::uint32_t i = current_; i < count(); ++i) {
-    view.set(RecordAt(i));
-    if (condition(view)) {
-      current_ = i;
-      return true;
+  try {
+    for (std::uint32_t i = current_; i < count(); ++i) {
+      view.set(RecordOrThrow(i));
+      if (condition(view)) {
+        current_ = i;
+        return true;
+      }
     }
+  } catch (const UnreadableRecord& unreadable) {
+    // A record the find cannot read cannot be passed over either: the answer would be a guess.
+    *status = unreadable.status;
   }
   return false;
 }
 
-std::uint32_t Table::ScanTexts(std::span<const int> indexes,
-                               const std::function<void(std::span<const std::string_view>)>& visit) {
-  // Runs of records: the texts of a run are found first, in a loop whose records the processor can
-  // work on side by side, since finding a text is a chain of dependent loads (the record's place, its
-  // length, the lengths of the fields before); then the run is visited in one call. While a run is
-  // found, the records two runs ahead are fetched into the second-level cache, so that they arrive
-  // while the runs before are visited (fetching them into the first level instead, or only one run
-  // ahead, leaves the walk waiting for free fetch slots). When every field up to the last wanted is
-  // a text, as in both tables of the program, the walk through a record needs no look at the schema.
+std::uint32_t Table::ScanTexts(std::span<const int> positions,
+                               const std::function<void(std::span<const std::string_view>)>& visit,
+                               Status* status) {
+  // Runs of records read through the file's scan window: a run ends early where the next record
+  // lies outside the window (the window then moves on for the next run), so every view of a run
+  // points into bytes that stay put until the run has been visited. When every field up to the
+  // last wanted is a text, as in both tables of the program, the walk through a record needs no
+  // look at the schema. Nothing is allocated here; the window is the file's.
   constexpr std::uint32_t kRun = 64;
-  constexpr std::uint32_t kAhead = 2 * kRun;  // records
   const std::vector<FieldDef>& fields = schema_.fields();
-  const std::size_t width = indexes.size();
+  const std::size_t width = positions.size();
+  int indexes[kMaxScanFields];
   int last = 0;
-  for (int index : indexes) last = index > last ? index : last;
+  for (std::size_t j = 0; j < width; ++j) {
+    indexes[j] = positions[j] - 1;
+    last = indexes[j] > last ? indexes[j] : last;
+  }
   // Where each field up to the last wanted goes among a record's views; a field not wanted goes to
   // a slot past them that nobody reads, so that the walk has no branch per field. A field wanted
   // twice, or an integer field on the way, takes the schema's way instead.
-  std::vector<std::size_t> slot_of(static_cast<std::size_t>(last) + 1, width);
+  std::uint8_t slot_of[kMaxFields];
+  for (int i = 0; i <= last; ++i) slot_of[i] = static_cast<std::uint8_t>(width);
   bool plain = true;
   for (std::size_t j = 0; j < width; ++j) {
     plain = plain && slot_of[indexes[j]] == width;
-    slot_of[indexes[j]] = j;
+    slot_of[indexes[j]] = static_cast<std::uint8_t>(j);
   }
   for (int i = 0; i <= last; ++i) plain = plain && fields[i].type == FieldType::kText;
-  std::vector<std::string_view> views(kRun * width + 1);
+  std::string_view views[kRun * kMaxScanFields + 1];
   std::uint32_t visited = 0;
+  *status = Status::kOk;
   const std::uint32_t n = count();
   while (current_ < n) {
     const std::uint32_t first = current_;
-    const std::uint32_t run = n - first < kRun ? n - first : kRun;
-    for (std::uint32_t r = 0; r < run; ++r) {
-#if defined(__GNUC__)
-      if (first + r + kAhead < n) {
-        const std::uint8_t* ahead = arena_.Place(refs_[first + r + kAhead]);
-        __builtin_prefetch(ahead, 0, 1);
-        __builtin_prefetch(ahead + 64, 0, 1);
+    const std::uint32_t most = n - first < kRun ? n - first : kRun;
+    std::uint32_t run = 0;
+    for (; run < most; ++run) {
+      std::span<const std::uint8_t> bytes;
+      Status s = file_->ScanRecord(addresses_[first + run] & ~kMarked, run == 0, &bytes);
+      if (s == Status::kNotFound && run > 0) break;
+      // Checked on every read: the bytes come from the disk, not from memory checked at open.
+      if (s == Status::kOk && !schema_.IsWellFormed(bytes)) s = Status::kDamaged;
+      if (s != Status::kOk) {
+        *status = s;
+        break;
       }
-#endif
-      const std::uint8_t* record = RecordAt(first + r);
-      std::string_view* out = views.data() + r * width;
+      const std::uint8_t* record = bytes.data();
+      std::string_view* out = views + run * width;
       if (plain) {
         // The slot past a record's views is the next record's first, or the spare one at the end:
         // written before that record's own walk, and so never in the way.
@@ -461,9 +531,10 @@ std::uint32_t Table::ScanTexts(std::span<const int> indexes,
         for (std::size_t j = 0; j < width; ++j) out[j] = schema_.TextAt(record, indexes[j]);
       }
     }
-    visit(std::span<const std::string_view>(views.data(), run * width));
+    if (run > 0) visit(std::span<const std::string_view>(views, run * width));
     visited += run;
     current_ = first + run;
+    if (*status != Status::kOk) break;
   }
   return visited;
 }
@@ -476,29 +547,37 @@ Status Table::FindEqual(std::string_view field, const Value& value, bool* found)
   if (is_int != std::holds_alternative<std::int32_t>(value)) return Status::kInvalidArgument;
   if (current_ >= count()) return Status::kOk;
   auto& index = indexes_[field_index];
-  if (!index) {
-    index = std::make_unique<FieldIndex>(
-        [this, field_index, is_int](std::uint32_t position) {
-          IndexKey key;
-          if (is_int) {
-            key.integer = schema_.IntAt(RecordAt(position), field_index);
-          } else {
-            key.text = schema_.TextAt(RecordAt(position), field_index);
-          }
-          return key;
-        },
-        count());
-  }
-  IndexKey key;
-  if (is_int) {
-    key.integer = std::get<std::int32_t>(value);
-  } else {
-    key.text = std::get<std::string>(value);
-  }
-  std::uint32_t position = index->FindFrom(key, current_);
-  if (position != FieldIndex::kNone) {
-    current_ = position;
-    *found = true;
+  try {
+    if (!index) {
+      // The index holds no keys, only where records lie, so it reads records to build and to compare;
+      // a record that cannot be read ends the find with the read's failure.
+      BeforeAllocating(FieldIndex::BytesFor(count()));
+      index = std::make_unique<FieldIndex>(
+          [this, field_index, is_int](std::uint32_t position) {
+            IndexKey key;
+            const std::uint8_t* record = RecordOrThrow(position);
+            if (is_int) {
+              key.integer = schema_.IntAt(record, field_index);
+            } else {
+              key.text = schema_.TextAt(record, field_index);
+            }
+            return key;
+          },
+          [this](std::size_t bytes) { BeforeAllocating(bytes); }, count());
+    }
+    IndexKey key;
+    if (is_int) {
+      key.integer = std::get<std::int32_t>(value);
+    } else {
+      key.text = std::get<std::string>(value);
+    }
+    std::uint32_t position = index->FindFrom(key, current_);
+    if (position != FieldIndex::kNone) {
+      current_ = position;
+      *found = true;
+    }
+  } catch (const UnreadableRecord& unreadable) {
+    return unreadable.status;
   }
   return Status::kOk;
 }
@@ -530,7 +609,7 @@ Status Table::SetPassword(std::string_view password, std::optional<Cipher>& deri
 void Table::MaybeCompact() {
   std::uint64_t log = file_->log_bytes();
   // Each live record costs its bytes plus an operation code; the rest of the log is dead.
-  std::uint64_t live = arena_.live_bytes() + count() + 2ull * marked_;
+  std::uint64_t live = live_bytes_ + count() + 2ull * marked_;
   if (log <= options_.compact_min_bytes || live * 2 >= log) return;
   Cipher cipher = file_->cipher();
   // The change is committed whatever happens here: on failure the old file stays in use, and a
@@ -553,7 +632,11 @@ Status Table::RewriteInto(TableFile& target, const RewriteProgress& progress) {
   for (std::uint32_t i = 0; i < count(); ++i) {
     if (progress && i > 0 && i % kRecordsPerReport == 0 && !progress(name_, i, count()))
       return Status::kCancelled;
-    auto record = arena_.Get(refs_[i]);
+    // Through the scan's window: the rewrite reads every record in table order.
+    std::span<const std::uint8_t> record;
+    Status s = file_->ScanRecord(addresses_[i] & ~kMarked, true, &record);
+    if (s == Status::kOk && !schema_.IsWellFormed(record)) s = Status::kDamaged;
+    if (s != Status::kOk) return s;
     ops.push_back(kOpAdd);
     AppendVarint(ops, record.size());
     AppendBytes(ops, record.data(), record.size());
@@ -602,13 +685,17 @@ Status Table::Rewrite(const Cipher& cipher, const RewriteProgress& progress) {
     if (s == Status::kOk) {
       fresh->AdoptFile(std::move(reopened));
       file_ = std::move(fresh);
+      // Every record now lies elsewhere; reading the new file finds where.
+      Recover();
     } else {
       file_->AdoptFile(std::move(reopened));
     }
   } catch (const std::bad_alloc&) {
-    // Without a handle the table cannot go on; Restore opens whichever file is in place.
+    // Without a handle the table cannot go on; Restore opens whichever file is in place, so any
+    // handle already taken is let go first, or its lock would keep Restore out.
     lost_file_ = true;
     spare_ = std::move(fresh);
+    if (file_) file_->ReleaseFile().reset();
     throw;
   }
   return s;

@@ -1,7 +1,8 @@
 #pragma once
-// One open table: its records in memory, its log file, its indexes and its current record.
-// Every change is applied to memory and appended to the log as an operation; the same
-// operations replayed from the file rebuild the table on open.
+// One open table: where each record lies in its log file, its indexes and its current record.
+// Every change is appended to the log as an operation and noted in memory; the same operations
+// replayed from the file rebuild the table on open. Records themselves stay in the file and are
+// read on demand, so memory grows by a few bytes per record, not by the records' texts.
 
 #include <cstdint>
 #include <functional>
@@ -14,7 +15,6 @@
 #include <vector>
 
 #include "store/field_index.h"
-#include "store/record_arena.h"
 #include "store/record_codec.h"
 #include "store/record_store.h"
 #include "store/table_file.h"
@@ -35,11 +35,17 @@ class Table {
   const std::string& full_path() const { return full_path_; }
   const Schema& schema() const { return schema_; }
 
-  std::uint32_t count() const { return static_cast<std::uint32_t>(refs_.size()); }
+  std::uint32_t count() const { return static_cast<std::uint32_t>(addresses_.size()); }
   std::uint32_t current() const { return current_; }
   void set_current(std::uint32_t position) { current_ = position < count() ? position : count(); }
-  // The current record's bytes, or nullptr when there is none.
-  const std::uint8_t* CurrentRecord() const { return current_ < count() ? RecordAt(current_) : nullptr; }
+  // The current record's bytes, valid until the next read of a record of this table or its next
+  // change; kNotFound when there is no current record, or why it cannot be read.
+  Status ReadCurrent(std::span<const std::uint8_t>* record) const {
+    return current_ < count() ? ReadRecord(current_, record) : Status::kNotFound;
+  }
+  // Memory the table holds for its records' places and its indexes: what grows with the records.
+  // Its read buffers are left out; they are bounded by the largest record, not by the count.
+  std::size_t memory_bytes() const;
 
   Status Add(std::span<const Value> values);
   Status Write(std::span<const std::pair<std::string_view, Value>> fields);
@@ -52,11 +58,19 @@ class Table {
   Status SetPassword(std::string_view password, std::optional<Cipher>& derived,
                      const RewriteProgress& progress = {});
 
-  bool Find(const std::function<bool(const RecordView&)>& condition);
+  // `status` receives why a record could not be read, when one could not.
+  bool Find(const std::function<bool(const RecordView&)>& condition, Status* status);
   Status FindEqual(std::string_view field, const Value& value, bool* found);
-  // RecordStore::ScanTexts with valid field indexes, at least one.
-  std::uint32_t ScanTexts(std::span<const int> indexes,
-                          const std::function<void(std::span<const std::string_view>)>& visit);
+  // RecordStore::ScanTexts with 1 to kMaxScanFields valid positions; `status` receives kOk, or why
+  // a record could not be read, where the scan stopped.
+  std::uint32_t ScanTexts(std::span<const int> positions,
+                          const std::function<void(std::span<const std::string_view>)>& visit,
+                          Status* status);
+
+  // A find inside a batch that failed for want of memory or a readable file fails the batch: the
+  // changes the caller made so far are dropped and the rest is refused, so a batch that stands for
+  // one action never commits half of it, decided on a failed look-up.
+  void AfterFailedRead(Status status);
 
   // Makes the changes of the ending batch durable; the failure's status when the batch failed on
   // the way.
@@ -71,8 +85,18 @@ class Table {
  private:
   Table(FileSystem& fs, const StoreOptions& options, const int* batch_depth);
 
-  const std::uint8_t* RecordAt(std::uint32_t position) const { return arena_.Get(refs_[position]).data(); }
-  bool IsMarked(std::uint32_t position) const { return (refs_[position] & kMarked) != 0; }
+  // Thrown where a record an index needs cannot be read, and caught where the operation ends.
+  struct UnreadableRecord {
+    Status status;
+  };
+
+  // Reads the record at `position` from the file, whole and well formed, or says why it cannot.
+  Status ReadRecord(std::uint32_t position, std::span<const std::uint8_t>* record) const;
+  // The record's bytes; std::bad_alloc or UnreadableRecord when it cannot be read.
+  const std::uint8_t* RecordOrThrow(std::uint32_t position) const;
+  // Throws std::bad_alloc when `bytes` more would take the table past the options' memory limit.
+  void BeforeAllocating(std::size_t bytes) const;
+  bool IsMarked(std::uint32_t position) const { return (addresses_[position] & kMarked) != 0; }
 
   Status CanChange() const;
   // Runs a change; an allocation failure inside it becomes kOutOfMemory, and memory goes back to
@@ -84,11 +108,14 @@ class Table {
   Status FinishChange();
   void Recover();
   void ResetMemory();
-  bool ApplyPayload(std::span<const std::uint8_t> payload);
+  bool ApplyPayload(std::span<const std::uint8_t> payload, std::uint64_t address);
 
-  // The changes themselves, shared by live calls and replay.
-  bool ApplyAdd(std::span<const std::uint8_t> record);
-  void ApplyWrite(std::uint32_t position, std::span<const std::uint8_t> record);
+  // The changes themselves, shared by live calls and replay; `address` is where the record's
+  // length prefix lies in the log.
+  bool ApplyAdd(std::uint64_t address, std::size_t record_size);
+  void ApplyWrite(std::uint32_t position, std::uint64_t address, std::size_t record_size);
+  // Appends an operation that carries a record, and returns the address of that record.
+  std::uint64_t AppendRecordOp(std::uint8_t op, const std::uint32_t* position);
   void ApplyPurge();
   void ApplyClear();
 
@@ -97,7 +124,7 @@ class Table {
   Status Rewrite(const Cipher& cipher, const RewriteProgress& progress = {});
   Status RewriteInto(TableFile& target, const RewriteProgress& progress);
 
-  static constexpr RecordArena::Ref kMarked = RecordArena::Ref{1} << 62;
+  static constexpr std::uint64_t kMarked = std::uint64_t{1} << 63;
 
   FileSystem& fs_;
   const StoreOptions& options_;
@@ -116,8 +143,8 @@ class Table {
 
   Schema schema_;
   bool have_schema_ = false;
-  RecordArena arena_;
-  std::vector<RecordArena::Ref> refs_;  // in table order; kMarked flags a deleted record
+  std::vector<std::uint64_t> addresses_;  // in table order; kMarked flags a deleted record
+  std::uint64_t live_bytes_ = 0;          // bytes of live records in the log, for compaction
   std::uint32_t marked_ = 0;
   std::uint32_t current_ = 0;
   std::vector<std::unique_ptr<FieldIndex>> indexes_;  // per field, built on first FindEqual

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "store/byte_io.h"
 #include "store/crc32c.h"
@@ -27,8 +28,16 @@ constexpr std::size_t kHeaderCrcAt = 92;
 constexpr std::size_t kPlainSlotCrcAt = 60;
 constexpr std::size_t kSealedSlotBytes = crypto::kNonceBytes + 20 + crypto::kTagBytes;
 
-constexpr std::size_t kFrameFlushBytes = std::size_t{1} << 20;
+// Records are read from the file on demand, and an encrypted record only by opening its whole frame,
+// so frames stay small enough for a find to open one quickly. Not smaller: under Wine each frame
+// opened costs a fixed price besides its bytes, and 16 KiB frames made opening and indexing a large
+// encrypted table twice as slow as the finds gained.
+constexpr std::size_t kFrameFlushBytes = std::size_t{64} << 10;
 constexpr std::size_t kReadChunkBytes = std::size_t{4} << 20;
+constexpr std::size_t kFindReadBytes = std::size_t{2} << 10;
+constexpr std::size_t kFindAheadBytes = std::size_t{256} << 10;
+// A scan reads this much at a time: large enough that reading costs few system calls per record.
+constexpr std::size_t kScanWindowBytes = std::size_t{1} << 20;
 
 using HeaderBytes = std::array<std::uint8_t, kHeaderBytes>;
 using SlotBytes = std::array<std::uint8_t, kMetaSlotBytes>;
@@ -265,7 +274,132 @@ Status TableFile::Reload(const PayloadSink& sink) {
   return ReadLog(sink);
 }
 
+namespace {
+
+// A length prefix above this is damage, not a record.
+constexpr std::uint64_t kMaxRecordBytes = std::uint64_t{1} << 28;
+
+// Grows a read buffer without letting an allocation failure escape: reads happen inside calls that
+// report only a flag, so running out of memory there must become a status.
+bool GrowTo(std::vector<std::uint8_t>& buffer, std::size_t size) {
+  if (buffer.size() >= size) return true;
+  try {
+    buffer.resize(size);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+// The record whose length prefix starts at `p`, when its `available` bytes hold it whole.
+// kNotFound when they end first, with `*need` set to the bytes the record takes once the prefix is
+// known; kDamaged when the prefix cannot be a record's.
+Status ParseRecord(const std::uint8_t* p, std::uint64_t available, std::span<const std::uint8_t>* record,
+                   std::uint64_t* need) {
+  std::uint64_t length = 0;
+  std::size_t prefix = 0;
+  for (unsigned shift = 0;; shift += 7) {
+    if (prefix == available) return Status::kNotFound;
+    if (prefix == kMaxVarintBytes) return Status::kDamaged;
+    const std::uint8_t byte = p[prefix++];
+    length |= static_cast<std::uint64_t>(byte & 0x7f) << shift;
+    if ((byte & 0x80) == 0) break;
+  }
+  if (length > kMaxRecordBytes) return Status::kDamaged;
+  *need = prefix + length;
+  if (*need > available) return Status::kNotFound;
+  *record = std::span<const std::uint8_t>(p + prefix, static_cast<std::size_t>(length));
+  return Status::kOk;
+}
+
+}  // namespace
+
+Status TableFile::Lookup(const ReadWindow& window, std::uint64_t address,
+                         std::span<const std::uint8_t>* record) const {
+  std::uint64_t need = 0;
+  const std::uint64_t pending_at = write_end_ + PayloadOffset();
+  if (address >= pending_at) {
+    // Operations of a batch not yet written: a reader only reads, so they stay where they are.
+    const std::uint64_t index = address - pending_at + kFramePrefix;
+    if (index >= pending_.size()) return Status::kDamaged;
+    Status s = ParseRecord(pending_.data() + index, pending_.size() - index, record, &need);
+    return s == Status::kNotFound ? Status::kDamaged : s;
+  }
+  if (address < window.at || address >= window.end) return Status::kNotFound;
+  return ParseRecord(window.bytes.data() + (address - window.at), window.end - address, record, &need);
+}
+
+Status TableFile::Fill(ReadWindow& window, std::uint64_t address, std::size_t ahead) {
+  window.at = window.end = 0;
+  if (address >= write_end_) return Status::kDamaged;
+  if (cipher_.encrypted) return FillSealed(window, address);
+  std::uint64_t want = std::min<std::uint64_t>(ahead, write_end_ - address);
+  for (;;) {
+    if (!GrowTo(window.bytes, static_cast<std::size_t>(want))) return Status::kOutOfMemory;
+    std::span<std::uint8_t> into(window.bytes.data(), static_cast<std::size_t>(want));
+    if (Status s = ReadExactly(*file_, address, into); s != Status::kOk) return s;
+    window.at = address;
+    window.end = address + want;
+    std::span<const std::uint8_t> record;
+    std::uint64_t need = 0;
+    Status s = ParseRecord(into.data(), want, &record, &need);
+    if (s != Status::kNotFound) return s;
+    // A record longer than the read: read it whole, when the log holds it.
+    if (need <= want || need > write_end_ - address) return Status::kDamaged;
+    want = need;
+  }
+}
+
+// Encrypted bytes can only be trusted once their whole frame has been opened, so a window holds
+// one opened frame; a record never spans two, since a frame holds whole operations.
+Status TableFile::FillSealed(ReadWindow& window, std::uint64_t address) {
+  auto after = std::upper_bound(frames_.begin(), frames_.end(), address);
+  if (after == frames_.begin()) return Status::kDamaged;
+  const std::uint64_t frame_at = *(after - 1);
+  std::uint8_t length_bytes[4];
+  if (Status s = ReadExactly(*file_, frame_at, length_bytes); s != Status::kOk) return s;
+  const std::uint32_t length = GetU32(length_bytes);
+  const std::uint64_t frame = FrameBytes(true, length);
+  if (frame > write_end_ - frame_at) return Status::kDamaged;
+  if (!GrowTo(sealed_, static_cast<std::size_t>(frame)) || !GrowTo(window.bytes, length)) {
+    return Status::kOutOfMemory;
+  }
+  std::span<std::uint8_t> sealed(sealed_.data(), static_cast<std::size_t>(frame));
+  if (Status s = ReadExactly(*file_, frame_at, sealed); s != Status::kOk) return s;
+  auto aad = FrameAad(cipher_, frame_at, length);
+  const std::uint8_t* p = sealed.data();
+  if (!crypto::Aes256GcmOpen(cipher_.key, std::span<const std::uint8_t, crypto::kNonceBytes>(p + 4, 12), aad,
+                             std::span<const std::uint8_t>(p + 16, length),
+                             std::span<const std::uint8_t, crypto::kTagBytes>(p + 16 + length, 16),
+                             std::span<std::uint8_t>(window.bytes.data(), length))) {
+    return Status::kDamaged;
+  }
+  window.at = frame_at + 16;
+  window.end = window.at + length;
+  return Status::kOk;
+}
+
+Status TableFile::ReadRecord(std::uint64_t address, std::span<const std::uint8_t>* record) {
+  Status s = Lookup(find_, address, record);
+  if (s != Status::kNotFound) return s;
+  // A read at or just past the end of the window is a reader going through the table in order: read
+  // far ahead. Anything else is a find: read little, so a find costs one small read whatever the
+  // table's size.
+  const bool in_order = find_.end != 0 && address >= find_.at && address < find_.end + kFindAheadBytes;
+  if (s = Fill(find_, address, in_order ? kFindAheadBytes : kFindReadBytes); s != Status::kOk) return s;
+  return Lookup(find_, address, record);
+}
+
+Status TableFile::ScanRecord(std::uint64_t address, bool may_move, std::span<const std::uint8_t>* record) {
+  Status s = Lookup(scan_, address, record);
+  if (s != Status::kNotFound || !may_move) return s;
+  if (s = Fill(scan_, address, kScanWindowBytes); s != Status::kOk) return s;
+  return Lookup(scan_, address, record);
+}
+
 Status TableFile::ReadLog(const PayloadSink& sink) {
+  DropWindows();
+  frames_.clear();
   std::array<SlotBytes, 2> slots;
   for (int i = 0; i < 2; ++i) {
     if (Status s = ReadExactly(*file_, kHeaderBytes + i * kMetaSlotBytes, slots[i]); s != Status::kOk)
@@ -325,6 +459,7 @@ Status TableFile::ReadLog(const PayloadSink& sink) {
         return Status::kDamaged;
       }
       payload = plain;
+      frames_.push_back(at);
     } else {
       std::uint8_t offset[8];
       PutU64(offset, at);
@@ -332,7 +467,7 @@ Status TableFile::ReadLog(const PayloadSink& sink) {
       if (GetU32(p + 4 + length) != crc) return Status::kDamaged;
       payload = std::span<const std::uint8_t>(p + 4, length);
     }
-    if (!sink(payload)) return Status::kDamaged;
+    if (!sink(payload, at + PayloadOffset())) return Status::kDamaged;
     at += frame;
   }
   if (!plain.empty()) crypto::SecureWipe(plain.data(), plain.size());
@@ -376,9 +511,16 @@ Status TableFile::WriteFrame() {
     AppendU32(pending_, crc);
   }
   std::span<const std::uint8_t> frame(pending_.data() + begin, pending_.size() - begin);
+  // Bytes past the committed end may be written again after a failed commit; nothing cached may
+  // outlive them.
+  DropWindows();
+  if (cipher_.encrypted) frames_.push_back(write_end_);
   IoStatus s = file_->WriteAt(write_end_, frame);
   pending_.resize(kFramePrefix);
-  if (s != IoStatus::kOk) return FromIo(s);
+  if (s != IoStatus::kOk) {
+    if (cipher_.encrypted) frames_.pop_back();
+    return FromIo(s);
+  }
   write_end_ += frame.size();
   return Status::kOk;
 }

@@ -57,8 +57,9 @@ Status ReadHeaderFlags(File& file, bool* encrypted);
 
 class TableFile {
  public:
-  // Receives the payload of each committed frame in order; false marks the file damaged.
-  using PayloadSink = std::function<bool(std::span<const std::uint8_t>)>;
+  // Receives the payload of each committed frame in order, with the file offset of its first byte
+  // (the address ReadRecord takes); false marks the file damaged.
+  using PayloadSink = std::function<bool(std::span<const std::uint8_t>, std::uint64_t)>;
 
   // Reads a whole table file. The password must fit: empty for a plain file, the right one for
   // an encrypted file (kWrongPassword otherwise). Any damage gives kDamaged; nothing is written.
@@ -75,6 +76,19 @@ class TableFile {
 
   // Operations are appended here; they reach the file in frames.
   std::vector<std::uint8_t>& ops() { return pending_; }
+  // The address the next byte appended to ops() will have once its frame is written.
+  std::uint64_t NextOpAddress() const {
+    return write_end_ + PayloadOffset() + (pending_.size() - kFramePrefix);
+  }
+  // The record whose length prefix lies at `address`: a finder's read, through a small window that
+  // reads far ahead only when the reads go on in file order. The bytes stay valid until the next
+  // read through the same window or the next change. kDamaged for a record that does not fit in the
+  // log, kOutOfMemory when a record is too large for the memory left, or the read's failure.
+  Status ReadRecord(std::uint64_t address, std::span<const std::uint8_t>* record);
+  // The same for a scan in table order, through a large window of its own that the finder's reads
+  // do not move. With `may_move` false the window stays where it is, so that every record it gave
+  // since it last moved stays valid, and a record outside it gives kNotFound.
+  Status ScanRecord(std::uint64_t address, bool may_move, std::span<const std::uint8_t>* record);
   bool HasPendingOps() const { return pending_.size() > kFramePrefix; }
   bool HasUncommitted() const { return HasPendingOps() || write_end_ != committed_end_; }
   // Writes a frame once enough operations are waiting, so a long batch streams to the file.
@@ -93,6 +107,25 @@ class TableFile {
  private:
   static constexpr std::size_t kFramePrefix = 16;  // length and room for a nonce
 
+  // Bytes of the log read for records: a run of the file, or an encrypted frame's opened payload,
+  // covering the addresses [at, end).
+  struct ReadWindow {
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t at = 0;
+    std::uint64_t end = 0;
+  };
+
+  // Where a frame's payload starts, counted from the frame's first byte.
+  std::size_t PayloadOffset() const { return cipher_.encrypted ? 16 : 4; }
+  // Reads the record at `address` into `window`, reading `ahead` bytes (a whole frame when
+  // encrypted) unless the record needs more.
+  Status Fill(ReadWindow& window, std::uint64_t address, std::size_t ahead);
+  Status FillSealed(ReadWindow& window, std::uint64_t address);
+  // The record at `address` when the window or the unwritten operations hold it whole; kNotFound
+  // when they do not.
+  Status Lookup(const ReadWindow& window, std::uint64_t address, std::span<const std::uint8_t>* record) const;
+  void DropWindows() { find_.at = find_.end = scan_.at = scan_.end = 0; }
+
   TableFile(std::unique_ptr<File> file, const Cipher& cipher);
   Status ReadLog(const PayloadSink& sink);
   Status WriteFrame();
@@ -104,6 +137,11 @@ class TableFile {
   std::uint64_t write_end_ = kDataStart;
   std::uint64_t next_sequence_ = 0;  // the slot it goes to is its parity
   std::vector<std::uint8_t> pending_;
+
+  ReadWindow find_;
+  ReadWindow scan_;
+  std::vector<std::uint8_t> sealed_;   // an encrypted frame as read, before opening
+  std::vector<std::uint64_t> frames_;  // file offset of every frame of an encrypted file, ascending
 };
 
 }  // namespace vellumark::store

@@ -42,6 +42,7 @@ constexpr char kConfirmFolder[] = "您确定要将勾选的标签赋予当前选
 constexpr char kTagsAdded[] = "标签添加完毕";
 constexpr char kSearchTickFirst[] = "请先勾选至少一个标签";
 constexpr char kSearchDone[] = "搜索完毕！";
+constexpr char kTaggingOutOfMemory[] = "内存不足，标签没有保存，数据库保持原样（out of memory）。";
 
 // Tags 工作(0), 报告(1), 照片(2), 年度报告(3), all top-level.
 const char* const kTags[] = {"工作", "报告", "照片", "年度报告"};
@@ -219,6 +220,61 @@ TEST_F(TaggingWindowTest, RankingSelectionGivesTagsInTheOrderTheListReportsThem)
   dialogs_.Queue(Answer::kOk);  // the confirmation; notices take no answer
   Click(按钮_添加文件标签);
   EXPECT_EQ(Records(), (std::vector<FileRecord>{{Md5Of("alpha"), PathOf("a.txt"), "工作+报告+"}}));
+}
+
+std::string PhotoPath(int i) {
+  std::string path = "C:\\照片\\";
+  path += std::to_string(i);
+  path += ".jpg";
+  return path;
+}
+
+// The store's memory limit leaves room to open and read a file-tag table of a few thousand records,
+// but not for the index a tagging looks its files up by: the tagging fails with a message, the
+// table file stays as it was, and the program goes on, its search reading every record.
+TEST_F(TaggingWindowTest, RunningOutOfMemoryWhileTaggingIsToldAndTheProgramGoesOn) {
+  constexpr int kRecords = 4000;
+  MakeTables(0, 0, "");
+  {
+    store::MemoryTagTree tree;
+    for (const char* tag : kTags) tree.AddLast(kNoItem, tag);
+    store::RecordStore maker(store::StoreOptions{nullptr, 1000});
+    ASSERT_EQ(maker.OpenTable(TagTable()), store::Status::kOk);
+    ASSERT_EQ(store::SaveTagTree(maker, tree), store::Status::kOk);
+    ASSERT_EQ(maker.OpenTable(FileTable()), store::Status::kOk);
+    store::RecordStore::Batch batch(maker);
+    for (int i = 0; i < kRecords; ++i) {
+      ASSERT_TRUE(maker.Add({Md5Of(std::to_string(i)), PhotoPath(i), "照片+"}));
+    }
+  }
+  const std::string file_table_before = ReadBytes(Dir() / "data" / "filetag.edb");
+  store::StoreOptions limited{nullptr, 1000};
+  limited.memory_limit_bytes = kRecords * 8 * 2;  // the records' places as the table grows, no index
+  store_ = std::make_unique<store::RecordStore>(limited);
+  std::filesystem::create_directories(Files());
+  Start();
+  ASSERT_TRUE(window_->OpenFolder(Files().wstring()));
+
+  AddFile(L"a.txt", "alpha");
+  Tick({0});
+  SelectFiles({L"a.txt"});
+  dialogs_.Queue(Answer::kOk);  // the confirmation; notices take no answer
+  Click(按钮_添加文件标签);
+  EXPECT_EQ(Asked(), (std::vector<std::string>{kConfirmFiles, kTaggingOutOfMemory}));
+  ASSERT_EQ(dialogs_.asked().size(), 2u);
+  EXPECT_EQ(dialogs_.asked()[1].message_kind, MessageKind::kError);
+  EXPECT_EQ(ReadBytes(Dir() / "data" / "filetag.edb"), file_table_before);
+
+  program_->tag_tree().view().SetChecked(0, false);
+  Tick({2});
+  dialogs_.ClearAsked();
+  Click(按钮_搜索);
+  EXPECT_EQ(Asked(), (std::vector<std::string>{kSearchDone}));
+  const std::vector<std::string> paths = ResultPaths();
+  ASSERT_EQ(paths.size(), static_cast<std::size_t>(kRecords));
+  EXPECT_EQ(paths.front(), PhotoPath(0));
+  EXPECT_EQ(paths.back(), PhotoPath(kRecords - 1));
+  EXPECT_EQ(Records().size(), static_cast<std::size_t>(kRecords));
 }
 
 // Holds a file open without sharing, so nothing else can read it while the test runs.

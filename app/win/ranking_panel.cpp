@@ -1,7 +1,9 @@
 #include "win/ranking_panel.h"
 
 #include <chrono>
+#include <new>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "search/ranking.h"
@@ -19,6 +21,8 @@ constexpr auto kWorkBetweenTurns = std::chrono::milliseconds(10);
 // Steps small enough (well below a millisecond) for the clock to be looked at often.
 constexpr std::size_t kRecordsPerStep = 4096;
 constexpr std::size_t kWorkPerStep = 64 * 1024;
+constexpr char kRankingOutOfMemory[] =
+    "内存不足，排行榜没有完成，请减少同时运行的程序后再试（out of memory）。";
 
 // Turns the event loop when enough work has been done since the last turn.
 class Turns {
@@ -64,16 +68,21 @@ void RankingPanel::Rank() {
     ~Done() { running = false; }
   } done{running_};
   Outcome outcome;
-  {
-    ProgressRun run(progress_, "正在统计标签排行……", 0);
-    do {
-      asked_again_ = false;
-      outcome = RankOnce(run);
-    } while (outcome == Outcome::kAskedAgain);
+  try {
+    {
+      ProgressRun run(progress_, "正在统计标签排行……", 0);
+      do {
+        asked_again_ = false;
+        outcome = RankOnce(run);
+      } while (outcome == Outcome::kAskedAgain);
+    }
+    // Told once the progress has gone, so the message is the only window in front.
+    if (outcome == Outcome::kCancelled)
+      dialogs_.Message("标签排行已取消，排行榜仍是上次的结果。", MessageKind::kNotice);
+  } catch (const std::bad_alloc&) {
+    // Everything the ranking held is gone with the unwinding, so there is room for the message.
+    dialogs_.Message(kRankingOutOfMemory, MessageKind::kError);
   }
-  // Told once the progress has gone, so the message is the only window in front.
-  if (outcome == Outcome::kCancelled)
-    dialogs_.Message("标签排行已取消，排行榜仍是上次的结果。", MessageKind::kNotice);
 }
 
 RankingPanel::Outcome RankingPanel::RankOnce(ProgressRun& run) {
@@ -106,6 +115,11 @@ RankingPanel::Outcome RankingPanel::RankOnce(ProgressRun& run) {
     if (auto stop = step(reader.records_read())) return *stop;
     if (!turns.Due()) continue;
     if (auto stop = turn()) return *stop;
+  }
+  if (reader.failure() != store::Status::kOk) {
+    dialogs_.Message(std::string("数据库读取失败，排行榜没有完成（") + store::StatusName(reader.failure()) + "）。",
+                     MessageKind::kError);
+    return Outcome::kNothingToShow;
   }
   search::RankingTexts texts = reader.Take();
   if (texts.tags.empty()) return Outcome::kNothingToShow;

@@ -42,7 +42,8 @@ class RankingPanel final : public Panel {
 
   // Ranks the tags and shows them. With no tag records the list keeps the rows it has. Asked for
   // while a ranking runs (from a handler that one of its event-loop turns ran), the running ranking
-  // starts over with the tables as they are then, once that turn is over.
+  // starts over with the tables as they are then, once that turn is over. A ranking that runs out of
+  // memory (it holds every tag list text at once) is told in a message and leaves the list as it was.
   void Rank();
 
  private:

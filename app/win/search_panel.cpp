@@ -1,5 +1,10 @@
 #include "win/search_panel.h"
 
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "search/tag_search.h"
 
 namespace vellumark::app {
@@ -7,6 +12,7 @@ namespace {
 
 constexpr char kTickFirst[] = "请先勾选至少一个标签";
 constexpr char kSearchDone[] = "搜索完毕！";
+constexpr char kSearchOutOfMemory[] = "内存不足，搜索没有完成，请减少同时运行的程序后再试（out of memory）。";
 constexpr char kSearchTip[] = "以当前勾选标签为关键字，在数据库中搜索符合条件的文档";
 
 }  // namespace
@@ -30,8 +36,25 @@ void SearchPanel::Search() {
     dialogs_.Message(kTickFirst, MessageKind::kNotice);
     return;
   }
-  results_.Append(search::SearchByTags(store_, tags));
-  dialogs_.Message(kSearchDone, MessageKind::kNotice);
+  std::vector<std::string> paths;
+  store::Status status = search::SearchByTags(store_, tags, &paths);
+  if (status == store::Status::kOk) {
+    // The list takes its own room for the paths; running short there is the same failure.
+    try {
+      results_.Append(std::move(paths));
+    } catch (const std::bad_alloc&) {
+      results_.Clear();
+      status = store::Status::kOutOfMemory;
+    }
+  }
+  if (status == store::Status::kOutOfMemory) {
+    dialogs_.Message(kSearchOutOfMemory, MessageKind::kError);
+  } else if (status != store::Status::kOk) {
+    dialogs_.Message(std::string("搜索没有完成，数据库读取失败（") + store::StatusName(status) + "）。",
+                     MessageKind::kError);
+  } else {
+    dialogs_.Message(kSearchDone, MessageKind::kNotice);
+  }
 }
 
 }  // namespace vellumark::app

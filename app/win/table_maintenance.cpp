@@ -68,6 +68,9 @@ void ExportTableTold(const MaintainedTable& table, store::RecordStore& store, ma
     case ExportResult::kWriteFailed:
       dialogs.Message("TXT文件写入失败，文件中的记录不完整！", MessageKind::kError);
       return;
+    case ExportResult::kReadFailed:
+      dialogs.Message("内存不足或数据库读取失败，TXT文件中的记录不完整！", MessageKind::kError);
+      return;
   }
 }
 

@@ -20,9 +20,11 @@ class Engine {
   // Engines without indexes take part in the bulk append only: their finds would be full scans.
   virtual bool Indexed() const { return true; }
 
-  // Replaces the engine's table by a new one holding `records`, appended in one batch or transaction.
-  // `*seconds` covers the appends and the commit, not the preparation of the values.
-  virtual bool BulkAppend(std::span<const FileTagRecord> records, double* seconds) = 0;
+  // Replaces the engine's table by a new one holding the synthetic records 0 to count - 1, appended
+  // in one batch or transaction. They are made a chunk at a time, so that ten million of them fit in
+  // a 32-bit process beside the engine; `*seconds` covers the appends and the commit, not the making
+  // of the records or the preparation of the values.
+  virtual bool BulkAppend(std::uint32_t count, double* seconds) = 0;
   // Opens the table built by BulkAppend and reads its record count; -1 on failure.
   virtual std::int64_t OpenAndCount() = 0;
   // Finds the first record whose field equals the key and reads its tag list text.

@@ -57,7 +57,7 @@ class SqliteEngine final : public Engine {
   }
   bool Indexed() const override { return setup_ != SqliteSetup::kNoIndex; }
 
-  bool BulkAppend(std::span<const FileTagRecord> records, double* seconds) override {
+  bool BulkAppend(std::uint32_t count, double* seconds) override {
     Close();
     std::error_code ignored;
     std::filesystem::remove(path_, ignored);
@@ -68,13 +68,21 @@ class SqliteEngine final : public Engine {
                        Exec(Sql(u8"CREATE INDEX filetag_path ON filetag(路径)")))) {
       return false;
     }
-    Stopwatch stopwatch;
+    *seconds = 0;
+    Stopwatch begin;
     if (!Exec("BEGIN") || !PrepareInsert()) return false;
-    for (const FileTagRecord& record : records) {
-      if (!Insert(record)) return false;
+    *seconds += begin.Seconds();
+    FileTagRecordChunks chunks(count);
+    for (const std::vector<FileTagRecord>* chunk = &chunks.Next(); !chunk->empty(); chunk = &chunks.Next()) {
+      Stopwatch stopwatch;
+      for (const FileTagRecord& record : *chunk) {
+        if (!Insert(record)) return false;
+      }
+      *seconds += stopwatch.Seconds();
     }
+    Stopwatch commit;
     if (!Exec("COMMIT")) return false;
-    *seconds = stopwatch.Seconds();
+    *seconds += commit.Seconds();
     Close();
     return true;
   }

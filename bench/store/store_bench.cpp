@@ -42,15 +42,17 @@ void PrintFailure(const char* what, const Engine& engine) {
 double Megabytes(std::uint64_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
 
 void RunBulk(const Options& options, const std::vector<std::unique_ptr<Engine>>& engines) {
-  const std::vector<FileTagRecord> records = MakeFileTagRecords(0, options.records);
   std::uint64_t text_bytes = 0;
-  for (const auto& record : records) text_bytes += TextBytes(record);
+  FileTagRecordChunks chunks(options.records);
+  for (const std::vector<FileTagRecord>* chunk = &chunks.Next(); !chunk->empty(); chunk = &chunks.Next()) {
+    for (const auto& record : *chunk) text_bytes += TextBytes(record);
+  }
   std::printf("bulk append: %u records in one batch, %.1f stored text bytes per record\n", options.records,
               static_cast<double>(text_bytes) / options.records);
   for (const auto& engine : engines) {
     if (!Wanted(options, *engine)) continue;
     double seconds = 0;
-    if (!engine->BulkAppend(records, &seconds)) {
+    if (!engine->BulkAppend(options.records, &seconds)) {
       PrintFailure("bulk append", *engine);
       continue;
     }

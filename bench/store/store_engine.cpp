@@ -39,24 +39,30 @@ class StoreEngine final : public Engine {
 
   const char* Name() const override { return password_.empty() ? "vellumark" : "vellumark-aes"; }
 
-  bool BulkAppend(std::span<const FileTagRecord> records, double* seconds) override {
+  bool BulkAppend(std::uint32_t count, double* seconds) override {
     Close();
     std::remove(path_.c_str());
     store_ = std::make_unique<RecordStore>();
     if (!Check(store_->CreateTable(path_, kFields)) || !Check(store_->OpenTable(path_))) return false;
     if (!password_.empty() && !Check(store_->SetPassword(password_))) return false;
-    // Values built beforehand: the figure is the store's work, not the copying of strings.
+    // Values built beforehand, a chunk at a time: the figure is the store's work, not the copying
+    // of strings.
+    *seconds = 0;
     std::vector<std::array<Value, 3>> rows;
-    rows.reserve(records.size());
-    for (const FileTagRecord& record : records) rows.push_back({record.hash, record.path, record.tags});
-
-    Stopwatch stopwatch;
     RecordStore::Batch batch(*store_);
-    for (const auto& row : rows) {
-      if (!store_->Add(row)) return Check(store_->last_status());
+    FileTagRecordChunks chunks(count);
+    for (const std::vector<FileTagRecord>* chunk = &chunks.Next(); !chunk->empty(); chunk = &chunks.Next()) {
+      rows.clear();
+      for (const FileTagRecord& record : *chunk) rows.push_back({record.hash, record.path, record.tags});
+      Stopwatch stopwatch;
+      for (const auto& row : rows) {
+        if (!store_->Add(row)) return Check(store_->last_status());
+      }
+      *seconds += stopwatch.Seconds();
     }
+    Stopwatch commit;
     if (!Check(batch.Commit())) return false;
-    *seconds = stopwatch.Seconds();
+    *seconds += commit.Seconds();
     Close();
     return true;
   }

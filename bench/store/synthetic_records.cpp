@@ -130,6 +130,15 @@ std::vector<std::uint32_t> SampleIndices(std::uint32_t count, std::uint32_t limi
   return indices;
 }
 
+const std::vector<FileTagRecord>& FileTagRecordChunks::Next() {
+  const std::uint32_t size = count_ - next_ < kChunk ? count_ - next_ : kChunk;
+  chunk_ = MakeFileTagRecords(next_, size);
+  next_ += size;
+  return chunk_;
+}
+
+std::vector<std::string> SyntheticTags() { return std::vector<std::string>(kTags.begin(), kTags.end()); }
+
 std::uint64_t TextBytes(const FileTagRecord& record) {
   return record.hash.size() + record.path.size() + record.tags.size();
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -246,6 +247,21 @@ TEST_F(ExportTest, LargeTableIsWrittenWholeAcrossBlocks) {
   EXPECT_TRUE(Text(kFile) == expected) << "differs from the expected " << expected.size() << " bytes";
   texts_.room = expected.size() / 2;
   EXPECT_EQ(Export(kFile), ExportResult::kWriteFailed);
+}
+
+// Records are read from the table file as the export goes; one damaged there since the open is
+// not written as empty fields: the lines before it stand and the result says the reading failed.
+TEST_F(ExportTest, ARecordThatCannotBeReadEndsTheExportWithTheLinesBeforeIt) {
+  MakeTables("");
+  OpenBoth("");
+  std::vector<std::uint8_t>& bytes = *fs_.Contents(kFileTable);
+  const std::string path = std::get<std::string>(kFileRows[2][1]);
+  auto at = std::search(bytes.begin(), bytes.end(), path.begin(), path.end());
+  ASSERT_NE(at, bytes.end());
+  *(at - 1) = 0xff;  // the path's length now runs past its record
+  EXPECT_EQ(Export(kFile), ExportResult::kReadFailed);
+  const std::string lines = kFileLines;
+  EXPECT_EQ(Text(kFile), lines.substr(0, lines.find("fedcba")));
 }
 
 }  // namespace

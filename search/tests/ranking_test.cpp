@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <ostream>
@@ -156,6 +157,31 @@ TEST(ReadRankingTexts, ATableThatIsNotOpenReadsAsEmpty) {
   texts = ReadRankingTexts(files_only);
   EXPECT_EQ(texts.joined_tag_lists, GONGZUO "+");
   EXPECT_TRUE(texts.tags.empty());
+}
+
+// Records are read from the table file: one damaged there after the open ends the reading with the
+// read's status instead of counting as an empty tag list.
+TEST(RankingReaderFailureTest, ADamagedRecordEndsTheReadingWithItsStatus) {
+  MemoryFileSystem fs;
+  RecordStore store{TestOptions(&fs)};
+  ASSERT_EQ(store.CreateTable(kTagPath, store::TagTableFields()), Status::kOk);
+  ASSERT_EQ(store.CreateTable(kFilePath, store::FileTagTableFields()), Status::kOk);
+  ASSERT_EQ(store.OpenTable(kTagPath), Status::kOk);
+  ASSERT_TRUE(store.Add({-1, 0, std::string(GONGZUO)}));
+  ASSERT_EQ(store.OpenTable(kFilePath), Status::kOk);
+  const std::string damaged_path = "C:\\damaged";
+  for (const char* path : {"C:\\a", "C:\\damaged", "C:\\b"}) {
+    ASSERT_TRUE(store.Add({std::string("k"), std::string(path), std::string(GONGZUO "+")}));
+  }
+  std::vector<std::uint8_t>& bytes = *fs.Contents(kFilePath);
+  auto at = std::search(bytes.begin(), bytes.end(), damaged_path.begin(), damaged_path.end());
+  ASSERT_NE(at, bytes.end());
+  *(at - 1) = 0xff;  // the path's length now runs past its record
+
+  RankingReader reader(store);
+  while (!reader.done()) reader.Step(1);
+  EXPECT_EQ(reader.failure(), Status::kDamaged);
+  EXPECT_EQ(reader.Take().joined_tag_lists, GONGZUO "+");
 }
 
 // Between two steps of a reading, other code may run. Moving through the tables must not change

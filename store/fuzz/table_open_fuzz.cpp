@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/record_store.h"
@@ -49,6 +51,16 @@ void Walk(RecordStore& store) {
     store.GoFirst();
     (void)store.FindEqual(store.FieldName(i), last[i - 1]);
   }
+  // The scan reads through a window of its own: every field of every record, as texts.
+  std::vector<int> positions;
+  for (int i = 1; i <= store.FieldCount() && i <= static_cast<int>(vellumark::store::kMaxScanFields); ++i) {
+    positions.push_back(i);
+  }
+  store.GoFirst();
+  std::size_t text_bytes = 0;
+  (void)store.ScanTexts(positions, [&](std::span<const std::string_view> run) {
+    for (std::string_view text : run) text_bytes += text.size();
+  });
   store.GoFirst();
   std::string first = store.FieldName(1);
   (void)store.Find([&](const RecordView& r) { return r.Text(first).size() == 3 || r.Int(first) == 3; });

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/record_store.h"
@@ -68,6 +70,17 @@ const Case kCases[] = {
      .action =
          [](RecordStore& s) {
            return s.GoFirst() && s.Find([](const RecordView& r) { return r.Text(kHashField) == "k4"; });
+         }},
+    // The scan's one allocation is the reading window its table keeps; without it the scan stops.
+    {.name = "ScanTexts",
+     .action =
+         [](RecordStore& s) {
+           const int positions[] = {3, 2};
+           int records = 0;
+           const auto count = [&records](std::span<const std::string_view> run) {
+             records += static_cast<int>(run.size() / 2);
+           };
+           return s.GoFirst() && s.ScanTexts(positions, count) == 6 && records == 6;
          }},
     {.name = "Add", .action = [](RecordStore& s) { return s.Add(kNinth); }},
     {.name = "AddIndexed",

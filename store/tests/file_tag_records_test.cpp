@@ -287,5 +287,40 @@ TEST(FileTagTableNotOpenTest, FindAndAssignLeaveTheOtherTableAlone) {
   EXPECT_EQ(ReadAll(store), rows);
 }
 
+// Out of memory for the index a look-up by key needs: the assignment fails with that status, and
+// the target whose look-up failed does not get a second record by guess.
+TEST(FileTagRecordsOutOfMemoryTest, AFailedLookUpFailsTheWholeAssignment) {
+  MemoryFileSystem fs;
+  std::vector<Row> rows;
+  {
+    RecordStore maker(TestOptions(&fs));
+    ASSERT_EQ(maker.CreateTable(kFilePath, FileTagTableFields()), Status::kOk);
+    ASSERT_EQ(maker.OpenTable(kFilePath), Status::kOk);
+    RecordStore::Batch batch(maker);
+    for (int i = 0; i < 3000; ++i) {
+      std::string key(31, 'k');
+      key += std::to_string(i % 10);
+      key += std::to_string(i);
+      std::string path = "C:\\f";
+      path += std::to_string(i);
+      rows.push_back(FileTagRow(key, path, "旧+"));
+      ASSERT_TRUE(maker.Add(rows.back()));
+    }
+  }
+  StoreOptions limited = TestOptions(&fs);
+  limited.memory_limit_bytes = 3000 * 8 * 2;  // the places of the records, and no room for an index
+  RecordStore store(limited);
+  ASSERT_EQ(store.OpenTable(kFilePath), Status::kOk);
+  const TagTarget targets[] = {{std::get<std::string>(rows[5][0]), "C:\\f5"}, {kA, "C:\\a"}};
+  EXPECT_EQ(AssignTags(store, targets, "新+"), Status::kOutOfMemory);
+  EXPECT_EQ(FindTagsByKey(store, kA), std::nullopt);
+  EXPECT_EQ(store.last_status(), Status::kOutOfMemory);
+
+  RecordStore reader(TestOptions(&fs));
+  store.CloseAll();
+  ASSERT_EQ(reader.OpenTable(kFilePath, true), Status::kOk);
+  EXPECT_EQ(ReadAll(reader), rows);
+}
+
 }  // namespace
 }  // namespace vellumark::store

@@ -284,6 +284,8 @@ TEST_F(RecordStoreTest, ChangeCountMovesOnEveryChangeAndOnNothingElse) {
       {"move", [](RecordStore& s) { s.GoFirst(); s.Skip(); s.GoTo(1); s.RecordCount(); }, false},
       {"read", [](RecordStore& s) { s.ReadText(kTagTextField); s.ReadAt(1); }, false},
       {"read a view", [](RecordStore& s) { s.ReadTextView(kTagTextField); }, false},
+      {"read by position", [](RecordStore& s) { s.ReadTextViewAt(s.FieldPosition(kTagTextField)); }, false},
+      {"scan", [](RecordStore& s) { s.ScanTexts(std::vector<int>{3}, [](std::span<const std::string_view>) {}); }, false},
       {"find", [](RecordStore& s) { s.Find([](const RecordView&) { return false; }); }, false},
       {"find equal", [](RecordStore& s) { s.FindEqual(kTagTextField, std::string("b")); }, false},
       {"is open, is encrypted", [](RecordStore& s) { s.IsOpen(kTagPath); s.IsEncrypted(kTagPath); }, false},
@@ -377,11 +379,15 @@ TEST_F(RecordStoreTest, ScanTextsHandsOverRunsOfRecordsInTableOrder) {
   EXPECT_EQ(store_.ScanTexts(positions, never), 0);
   ASSERT_TRUE(store_.GoFirst());
   EXPECT_EQ(store_.ScanTexts({}, never), 0);
+  EXPECT_EQ(store_.last_status(), Status::kInvalidArgument);
   const int no_field[] = {1, 4};
   EXPECT_EQ(store_.ScanTexts(no_field, never), 0);
   EXPECT_EQ(store_.last_status(), Status::kNotFound);
   const int zero[] = {0};
   EXPECT_EQ(store_.ScanTexts(zero, never), 0);
+  const int too_many[kMaxScanFields + 1] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+  EXPECT_EQ(store_.ScanTexts(too_many, never), 0);
+  EXPECT_EQ(store_.last_status(), Status::kInvalidArgument);
   EXPECT_EQ(store_.ReadText(kHashField), "h0");
   EXPECT_FALSE(store_.Select("nosuch"));
   EXPECT_EQ(store_.ScanTexts(positions, never), 0);
