@@ -13,6 +13,8 @@ namespace vellumark::fingerprint {
 namespace {
 
 constexpr auto kStepInterval = std::chrono::milliseconds(50);
+// How many files each worker may start past the count last told to the step.
+constexpr std::size_t kFilesAheadPerWorker = 4;
 
 // What the workers and the caller share; every field is read and written under `lock`.
 struct Job {
@@ -21,7 +23,9 @@ struct Job {
 
   std::span<const std::string> paths;
   std::mutex lock;
-  std::condition_variable changed;
+  std::condition_variable changed;   // a file is ready, or the job failed: for the caller
+  std::condition_variable room;      // `allowed` grew, or the job stops: for the workers
+  std::size_t allowed = 0;           // files with an index below it may be started
   std::vector<std::string> results;
   std::vector<char> ready;
   std::size_t next = 0;
@@ -37,7 +41,8 @@ void Work(Job& job) noexcept {
     for (;;) {
       std::size_t index = 0;
       {
-        std::lock_guard guard(job.lock);
+        std::unique_lock guard(job.lock);
+        job.room.wait(guard, [&] { return job.stop || job.next < job.allowed || job.next == job.paths.size(); });
         if (job.stop || job.next == job.paths.size()) return;
         index = job.next++;
       }
@@ -57,6 +62,7 @@ void Work(Job& job) noexcept {
       job.stop = true;
     }
     job.changed.notify_one();
+    job.room.notify_all();
   }
 }
 
@@ -71,6 +77,7 @@ class Workers {
       std::lock_guard guard(job_.lock);
       job_.stop = true;
     }
+    job_.room.notify_all();
     for (std::thread& thread : threads_) thread.join();
   }
   // False when the system gives no further thread.
@@ -114,6 +121,8 @@ FingerprintRun ComputeFingerprints(std::span<const std::string> paths, unsigned 
                                    const FingerprintStep& step) {
   if (workers == 0 || paths.empty()) return OneByOne(paths, step);
   Job job(paths);
+  const std::size_t ahead = kFilesAheadPerWorker * workers;
+  job.allowed = ahead;
   FingerprintRun run;
   std::size_t done = 0;
   {
@@ -138,7 +147,15 @@ FingerprintRun ComputeFingerprints(std::span<const std::string> paths, unsigned 
         break;
       }
       go_on = step(done);
-      if (!go_on) run.stopped = true;
+      if (!go_on) {
+        run.stopped = true;
+      } else {
+        {
+          std::lock_guard guard(job.lock);
+          job.allowed = done + ahead;
+        }
+        job.room.notify_all();
+      }
     }
   }
   // Every worker has been joined: the results are the caller's alone now, and files finished after

@@ -1,9 +1,8 @@
 #pragma once
 // Fingerprints of many files at once, on as many worker threads as the machine has cores. Each
-// worker has its own file access layers and pipeline threads, since those belong to one caller at a
-// time; the workers live for the whole job, because a thread start costs about a millisecond under
-// Wine. The caller sees the fingerprints in file order, so what it does with them comes out exactly
-// as if they had been computed one by one.
+// worker reads its files with plain reads on its own thread; the workers live for the whole job,
+// because a thread start costs about a millisecond under Wine. The caller sees the fingerprints in
+// file order, so what it does with them comes out exactly as if they had been computed one by one.
 
 #include <cstddef>
 #include <functional>
@@ -18,7 +17,8 @@ unsigned CoreCount();
 
 // Told on the calling thread, about every 50 ms and whenever more files are done, how many leading
 // files have their fingerprint. It answers false to stop: no further file is started, files in
-// hand are finished and dropped unless they extend the leading run.
+// hand are finished and dropped unless they extend the leading run. Workers start no file more than
+// a few per worker past the count last told, so a stop comes close to where the caller saw the work.
 using FingerprintStep = std::function<bool(std::size_t done)>;
 
 struct FingerprintRun {

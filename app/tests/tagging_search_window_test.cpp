@@ -43,6 +43,7 @@ constexpr char kTagsAdded[] = "标签添加完毕";
 constexpr char kSearchTickFirst[] = "请先勾选至少一个标签";
 constexpr char kSearchDone[] = "搜索完毕！";
 constexpr char kTaggingOutOfMemory[] = "内存不足，标签没有保存，数据库保持原样（out of memory）。";
+constexpr char kReadingOutOfMemory[] = "内存不足，无法读出这一项的标签（out of memory）。";
 
 // Tags 工作(0), 报告(1), 照片(2), 年度报告(3), all top-level.
 const char* const kTags[] = {"工作", "报告", "照片", "年度报告"};
@@ -253,11 +254,18 @@ TEST_F(TaggingWindowTest, RunningOutOfMemoryWhileTaggingIsToldAndTheProgramGoesO
   store_ = std::make_unique<store::RecordStore>(limited);
   std::filesystem::create_directories(Files());
   Start();
+  // Opening a folder and selecting a file look their tags up, which needs the index there is no
+  // room for: each is told once.
   ASSERT_TRUE(window_->OpenFolder(Files().wstring()));
+  EXPECT_EQ(Asked(), (std::vector<std::string>{kReadingOutOfMemory}));
+  dialogs_.ClearAsked();
 
   AddFile(L"a.txt", "alpha");
   Tick({0});
   SelectFiles({L"a.txt"});
+  SelectFiles({L"a.txt"});
+  EXPECT_EQ(Asked(), (std::vector<std::string>{kReadingOutOfMemory}));
+  dialogs_.ClearAsked();
   dialogs_.Queue(Answer::kOk);  // the confirmation; notices take no answer
   Click(按钮_添加文件标签);
   EXPECT_EQ(Asked(), (std::vector<std::string>{kConfirmFiles, kTaggingOutOfMemory}));

@@ -52,6 +52,12 @@ std::string SaveFailed(store::Status status) {
   return std::string("标签没有保存，数据库保持原样（") + store::StatusName(status) + "）。";
 }
 
+// A look-up that failed leaves the box empty like a file without tags, so it is told.
+std::string ReadFailed(store::Status status) {
+  if (status == store::Status::kOutOfMemory) return "内存不足，无法读出这一项的标签（out of memory）。";
+  return std::string("无法读出这一项的标签（") + store::StatusName(status) + "）。";
+}
+
 }  // namespace
 
 bool TaggingPanel::OnCommand(Control control, UINT code) {
@@ -87,13 +93,29 @@ void TaggingPanel::OnFileSelectionChanged() {
   auto path = PathOf(names[0]);
   if (!path) return;
   current_key_ = fingerprint::FileFingerprint(*path);
-  if (auto tags = store::FindTagsByKey(store_, current_key_)) Show(controls_.file_tags, *tags);
+  ShowTagsOfCurrentKey(controls_.file_tags);
 }
 
 void TaggingPanel::OnFolderOpened(const std::string& folder) {
   Show(controls_.folder_tags, "");
   current_key_ = store::FolderKey(folder);
-  if (auto tags = store::FindTagsByKey(store_, current_key_)) Show(controls_.folder_tags, *tags);
+  ShowTagsOfCurrentKey(controls_.folder_tags);
+}
+
+void TaggingPanel::ShowTagsOfCurrentKey(HWND box) {
+  // An unreadable file has no key and so no tags; there is nothing to look up.
+  if (current_key_.empty()) return;
+  const std::optional<std::string> tags = store::FindTagsByKey(store_, current_key_);
+  const store::Status status = store_.last_status();
+  if (status == store::Status::kOutOfMemory || status == store::Status::kIoError ||
+      status == store::Status::kDamaged) {
+    // One click on a file may tell the list's selection changed more than once; one message will do.
+    if (failure_told_for_ != current_key_) dialogs_.Message(ReadFailed(status), MessageKind::kError);
+    failure_told_for_ = current_key_;
+    return;
+  }
+  failure_told_for_.clear();
+  if (tags) Show(box, *tags);
 }
 
 std::vector<std::string> TaggingPanel::TagsOrComplain() {

@@ -50,6 +50,8 @@ class TaggingPanel final : public Panel, public BrowserListener {
   const std::string& current_key() const { return current_key_; }
 
  private:
+  // Shows the tags recorded under the current key in `box`; a look-up that fails is told instead.
+  void ShowTagsOfCurrentKey(HWND box);
   // The tag source's tags, or nothing after telling the user that none is ticked or selected.
   std::vector<std::string> TagsOrComplain();
   // The file list's folder joined with a name, as a code page 936 path; nullopt when it has no such form.
@@ -63,6 +65,7 @@ class TaggingPanel final : public Panel, public BrowserListener {
   Tooltips& tooltips_;
   LongWork work_;
   std::string current_file_path_;
+  std::string failure_told_for_;  // the key whose look-up failed last and was told
   std::string current_key_;
 };
 

@@ -66,12 +66,19 @@ TEST_F(ParallelFingerprintsTest, AStopKeepsTheLeadingRunAndStartsNoFurtherFile) 
   const FingerprintRun alone = ComputeFingerprints(paths_, 0, [](std::size_t done) { return done < 20; });
   EXPECT_TRUE(alone.stopped);
   EXPECT_EQ(alone.fingerprints, std::vector<std::string>(one_by_one_.begin(), one_by_one_.begin() + 20));
-  // Workers may have finished any number of files by the time the step is first told; whatever they
-  // finished is the leading run in file order, and a run cut short says so.
+  // Workers start no more than four files each past the count the step was last told, so the stop
+  // lands within that many files; whatever they finished is the leading run in file order.
   for (const unsigned workers : {2u, 4u}) {
-    const FingerprintRun run = ComputeFingerprints(paths_, workers, [](std::size_t) { return false; });
-    EXPECT_EQ(run.stopped, run.fingerprints.size() < paths_.size()) << workers;
-    EXPECT_TRUE(std::equal(run.fingerprints.begin(), run.fingerprints.end(), one_by_one_.begin())) << workers;
+    SCOPED_TRACE(workers);
+    const FingerprintRun at_once = ComputeFingerprints(paths_, workers, [](std::size_t) { return false; });
+    EXPECT_TRUE(at_once.stopped);
+    EXPECT_LE(at_once.fingerprints.size(), 4u * workers);
+    EXPECT_TRUE(std::equal(at_once.fingerprints.begin(), at_once.fingerprints.end(), one_by_one_.begin()));
+    const FingerprintRun later = ComputeFingerprints(paths_, workers, [](std::size_t done) { return done < 20; });
+    EXPECT_TRUE(later.stopped);
+    EXPECT_GE(later.fingerprints.size(), 20u);
+    EXPECT_LT(later.fingerprints.size(), 20u + 4u * workers);
+    EXPECT_TRUE(std::equal(later.fingerprints.begin(), later.fingerprints.end(), one_by_one_.begin()));
   }
 }
 
