@@ -42,6 +42,22 @@ Row NumberedRow(int i) {
   return FileTagRow(Numbered("h", i), Numbered(path, i), Numbered("t", i % 5, "+"));
 }
 
+// Creates and opens the file-tag table at kPath in `store`, under `password` unless it is empty,
+// and adds `count` numbered rows in one batch; `model` receives them.
+void MakeNumberedTable(RecordStore& store, int count, std::string_view password, std::vector<Row>* model) {
+  ASSERT_EQ(store.CreateTable(kPath, FileTagTableFields()), Status::kOk);
+  ASSERT_EQ(store.OpenTable(kPath), Status::kOk);
+  if (!password.empty()) {
+    ASSERT_EQ(store.SetPassword(password), Status::kOk);
+  }
+  RecordStore::Batch batch(store);
+  for (int i = 0; i < count; ++i) {
+    model->push_back(NumberedRow(i));
+    ASSERT_TRUE(store.Add(model->back()));
+  }
+  ASSERT_EQ(batch.Commit(), Status::kOk);
+}
+
 // The rows as a scan of tags and paths hands them over, checking each run's size on the way.
 std::vector<std::pair<std::string, std::string>> ScanTagsAndPaths(RecordStore& store) {
   std::vector<std::pair<std::string, std::string>> seen;
@@ -79,19 +95,7 @@ class FileReadsTest : public ::testing::TestWithParam<const char*> {
 TEST_P(FileReadsTest, ScansFindsAndReadsAgreeWithTheRowsWritten) {
   std::vector<Row> model;
   RecordStore store(TestOptions(&fs_));
-  ASSERT_EQ(store.CreateTable(kPath, FileTagTableFields()), Status::kOk);
-  ASSERT_EQ(store.OpenTable(kPath), Status::kOk);
-  if (*Password() != '\0') {
-    ASSERT_EQ(store.SetPassword(Password()), Status::kOk);
-  }
-  {
-    RecordStore::Batch batch(store);
-    for (int i = 0; i < 24000; ++i) {
-      model.push_back(NumberedRow(i));
-      ASSERT_TRUE(store.Add(model.back()));
-    }
-    ASSERT_EQ(batch.Commit(), Status::kOk);
-  }
+  ASSERT_NO_FATAL_FAILURE(MakeNumberedTable(store, 24000, Password(), &model));
   // Records written again now lie at the end of the log, out of table order; one of them is
   // longer than any window, so reading it takes a read of its own size.
   for (int i = 5; i < 24000; i += 97) {
@@ -140,16 +144,7 @@ TEST_P(FileReadsTest, MemoryLimitFailsGrowthCleanly) {
   std::vector<Row> model;
   {
     RecordStore maker(TestOptions(&fs_));
-    ASSERT_EQ(maker.CreateTable(kPath, FileTagTableFields()), Status::kOk);
-    ASSERT_EQ(maker.OpenTable(kPath), Status::kOk);
-    if (*Password() != '\0') {
-      ASSERT_EQ(maker.SetPassword(Password()), Status::kOk);
-    }
-    RecordStore::Batch batch(maker);
-    for (int i = 0; i < 20000; ++i) {
-      model.push_back(NumberedRow(i));
-      ASSERT_TRUE(maker.Add(model.back()));
-    }
+    ASSERT_NO_FATAL_FAILURE(MakeNumberedTable(maker, 20000, Password(), &model));
   }
 
   StoreOptions tight = TestOptions(&fs_);
@@ -224,15 +219,7 @@ TEST(DamagedRecordTest, IsAStatusForScansFindsChangesAndBatches) {
   MemoryFileSystem fs;
   std::vector<Row> model;
   RecordStore store(TestOptions(&fs));
-  ASSERT_EQ(store.CreateTable(kPath, FileTagTableFields()), Status::kOk);
-  ASSERT_EQ(store.OpenTable(kPath), Status::kOk);
-  {
-    RecordStore::Batch batch(store);
-    for (int i = 0; i < 100; ++i) {
-      model.push_back(NumberedRow(i));
-      ASSERT_TRUE(store.Add(model.back()));
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(MakeNumberedTable(store, 100, "", &model));
   std::vector<std::uint8_t>& bytes = *fs.Contents(kPath);
   const std::string path = std::get<std::string>(model[40][1]);
   auto at = std::search(bytes.begin(), bytes.end(), path.begin(), path.end());
