@@ -22,18 +22,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The whole search's seconds; `walk` receives the walk's share of them.
-double FindMoved(const std::string& root, unsigned workers, std::size_t& count, double& walk) {
-  const auto start = Clock::now();
-  const vellumark::search::FolderListing listing =
-      vellumark::search::PosixFolderWalker().ListFiles(root, [](std::size_t, std::string_view) { return true; });
-  walk = std::chrono::duration<double>(Clock::now() - start).count();
-  const auto run =
-      vellumark::fingerprint::ComputeFingerprints(listing.files, workers, [](std::size_t) { return true; });
-  count = run.fingerprints.size();
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -66,8 +54,9 @@ int main(int argc, char** argv) {
     const auto anchor_start = Clock::now();
     if (std::system(command.c_str()) != 0) return 1;
     const double anchor = std::chrono::duration<double>(Clock::now() - anchor_start).count();
-    const double parallel = FindMoved(root.string(), cores, count, walk);
-    const double one_by_one = FindMoved(root.string(), 0, count, walk_again);
+    vellumark::search::PosixFolderWalker walker;
+    const double parallel = vellumark::bench::FindMoved(walker, root.string(), cores, count, walk);
+    const double one_by_one = vellumark::bench::FindMoved(walker, root.string(), 0, count, walk_again);
     ours.push_back(count / parallel);
     one_by_one_rates.push_back(count / one_by_one);
     anchors.push_back(count / anchor);

@@ -1,11 +1,16 @@
 #pragma once
 // The folder tree both moved-file benchmarks walk: `files` files of 1 to 99,999 bytes and 100 files
-// of 1 to 2.9 MB, spread over 37 x 11 nested folders, with contents that differ from file to file.
+// of 1 to 2.9 MB, spread over 37 x 11 nested folders, with contents that differ from file to file;
+// and the timed search over it, on whichever walk the platform has.
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+
+#include "fingerprint/parallel_fingerprints.h"
+#include "search/folder_walk.h"
 
 namespace vellumark::bench {
 
@@ -27,6 +32,19 @@ inline void MakeMovedTree(const std::filesystem::path& root, int files) {
     std::ofstream(folder / name('f', i, ".bin"), std::ios::binary)
         .write(bytes.data() + (rng() % 1000), static_cast<std::streamsize>(size));
   }
+}
+
+// Walks `root` and fingerprints every file found on `workers` workers (0: one by one), as finding
+// moved files does. Returns the whole search's seconds; `walk` receives the walk's share of them.
+inline double FindMoved(search::FolderWalker& walker, const std::string& root, unsigned workers,
+                        std::size_t& count, double& walk) {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  const search::FolderListing listing = walker.ListFiles(root, [](std::size_t, std::string_view) { return true; });
+  walk = std::chrono::duration<double>(Clock::now() - start).count();
+  const auto run = fingerprint::ComputeFingerprints(listing.files, workers, [](std::size_t) { return true; });
+  count = run.fingerprints.size();
+  return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 }  // namespace vellumark::bench

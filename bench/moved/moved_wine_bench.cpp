@@ -4,31 +4,13 @@
 // just before and hands its seconds in; the line ends with the ratio of files per second.
 //
 //   moved_wine_bench.exe DIR MD5SUM_SECONDS
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "fingerprint/parallel_fingerprints.h"
+#include "moved/moved_tree.h"
 #include "win/win32_folder_walker.h"
-
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// The whole search's seconds; `walk` receives the walk's share of them.
-double FindMoved(const std::string& root, unsigned workers, std::size_t& count, double& walk) {
-  const auto start = Clock::now();
-  const vellumark::search::FolderListing listing =
-      vellumark::app::Win32FolderWalker().ListFiles(root, [](std::size_t, std::string_view) { return true; });
-  walk = std::chrono::duration<double>(Clock::now() - start).count();
-  const auto run =
-      vellumark::fingerprint::ComputeFingerprints(listing.files, workers, [](std::size_t) { return true; });
-  count = run.fingerprints.size();
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
@@ -42,8 +24,9 @@ int main(int argc, char** argv) {
   const unsigned cores = vellumark::fingerprint::CoreCount();
   std::size_t count = 0;
   double walk = 0, walk_again = 0;
-  const double parallel = FindMoved(root, cores, count, walk);
-  const double one_by_one = FindMoved(root, 0, count, walk_again);
+  vellumark::app::Win32FolderWalker walker;
+  const double parallel = vellumark::bench::FindMoved(walker, root, cores, count, walk);
+  const double one_by_one = vellumark::bench::FindMoved(walker, root, 0, count, walk_again);
   if (count == 0 || anchor <= 0) return 1;
   std::printf(
       "Wine: %zu files; walk+fingerprints on %u workers %.3f s (%.0f files/s; walk %.3f s), one by one "
