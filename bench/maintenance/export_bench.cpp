@@ -27,6 +27,8 @@
 
 namespace {
 
+using vellumark::bench::Median;
+
 using namespace vellumark;
 
 [[noreturn]] void Fail(const std::string& what) {
@@ -82,11 +84,6 @@ void MakeSqlite(const std::string& path, std::uint32_t records) {
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 }  // namespace

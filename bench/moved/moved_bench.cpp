@@ -14,18 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "common/stopwatch.h"
 #include "fingerprint/parallel_fingerprints.h"
 #include "moved/moved_tree.h"
 #include "search/posix_folder_walker.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using vellumark::bench::Median;
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+using Clock = std::chrono::steady_clock;
 
 int Usage() {
   std::fprintf(stderr, "usage: moved_bench make DIR [files] | moved_bench run DIR [runs]\n");

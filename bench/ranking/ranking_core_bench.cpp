@@ -61,11 +61,6 @@ std::map<std::string, std::uint64_t> ReadUniqCounts(const std::string& path) {
   return counts;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 }  // namespace
 }  // namespace vellumark::bench
 

@@ -34,6 +34,8 @@
 
 namespace {
 
+using vellumark::bench::Median;
+
 using namespace vellumark;
 using bench::Stopwatch;
 
@@ -101,12 +103,6 @@ std::uint64_t FileBytes(const std::filesystem::path& path) {
 }
 
 std::string SyntheticPath(int i) { return "D:\\资料\\项目\\文档" + std::to_string(i) + ".docx"; }
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 }  // namespace
 

@@ -36,6 +36,8 @@
 
 namespace {
 
+using vellumark::bench::Median;
+
 using namespace vellumark;
 using Clock = bench::AnsweringDialogs::Clock;
 
@@ -127,11 +129,6 @@ double TagAllFiles(app::Program& program, bench::AnsweringDialogs& dialogs) {
   bench::PumpMessages();
   if (dialogs.texts.size() != 2) bench::Fail("the assignment asked something unexpected");
   return bench::Between(dialogs.left[0], dialogs.entered[1]);
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 }  // namespace
