@@ -58,12 +58,12 @@ class FileBrowserTest : public WindowTest {
 TEST_F(FileBrowserTest, SavedFolderIsShownInTreeAndFileList) {
   MakeFolders();
   Start();
-  EXPECT_EQ(window_->browser().TreeDirectory(), Folder());
-  EXPECT_EQ(window_->browser().FileListDirectory(), Folder());
+  EXPECT_EQ(program_->browser().browser().TreeDirectory(), Folder());
+  EXPECT_EQ(program_->browser().browser().FileListDirectory(), Folder());
   HWND tree = Control(目录框);
   const int sub = ListBoxFind(tree, L"子目录");
   ASSERT_GE(sub, 0);
-  EXPECT_EQ(window_->browser().TreeItemLevel(sub), window_->browser().TreeItemLevel(sub - 1) + 1)
+  EXPECT_EQ(program_->browser().browser().TreeItemLevel(sub), program_->browser().browser().TreeItemLevel(sub - 1) + 1)
       << "subfolders sit one level below the current directory";
   EXPECT_EQ(ListBoxItem(tree, 0), Folder().substr(0, 3)) << "the tree starts at the drive";
   HWND files = Control(文件框);
@@ -81,17 +81,17 @@ TEST_F(FileBrowserTest, FolderOpenedInOneRunIsShownAtTheNext) {
     std::vector<std::string> opened;
   } recorder;
   Start();
-  window_->SetBrowserListener(&recorder);
+  program_->browser().SetListener(&recorder);
   HWND tree = Control(目录框);
   DoubleClickListItem(tree, ListBoxFind(tree, L"子目录"));
   const std::wstring sub = Folder() + L"\\子目录";
-  EXPECT_EQ(window_->browser().TreeDirectory(), sub);
-  EXPECT_EQ(window_->browser().FileListDirectory(), sub);
+  EXPECT_EQ(program_->browser().browser().TreeDirectory(), sub);
+  EXPECT_EQ(program_->browser().browser().FileListDirectory(), sub);
   EXPECT_EQ(recorder.opened, (std::vector<std::string>{To936(sub).value()}));
   Close();
   Start();
-  EXPECT_EQ(window_->browser().TreeDirectory(), sub);
-  EXPECT_EQ(window_->browser().FileListDirectory(), sub);
+  EXPECT_EQ(program_->browser().browser().TreeDirectory(), sub);
+  EXPECT_EQ(program_->browser().browser().FileListDirectory(), sub);
   EXPECT_GE(ListBoxFind(Control(文件框), L"c.txt"), 0);
 }
 
@@ -102,11 +102,11 @@ TEST_F(FileBrowserTest, EnterOpensTheSelectedFolderAndAncestorsLeadBackUp) {
   SendMessageW(tree, LB_SETCURSEL, static_cast<WPARAM>(ListBoxFind(tree, L"子目录")), 0);
   SendMessageW(tree, WM_KEYDOWN, VK_RETURN, 0);
   PumpMessages();
-  EXPECT_EQ(window_->browser().TreeDirectory(), Folder() + L"\\子目录");
+  EXPECT_EQ(program_->browser().browser().TreeDirectory(), Folder() + L"\\子目录");
   // The drive entry at the top leads back to the root.
   DoubleClickListItem(tree, 0);
-  EXPECT_EQ(window_->browser().TreeDirectory(), Folder().substr(0, 3));
-  EXPECT_EQ(window_->browser().FileListDirectory(), Folder().substr(0, 3));
+  EXPECT_EQ(program_->browser().browser().TreeDirectory(), Folder().substr(0, 3));
+  EXPECT_EQ(program_->browser().browser().FileListDirectory(), Folder().substr(0, 3));
 }
 
 TEST_F(FileBrowserTest, DriveChangeMovesOnlyTheTree) {
@@ -127,8 +127,8 @@ TEST_F(FileBrowserTest, DriveChangeMovesOnlyTheTree) {
   SendMessageW(GetParent(drives), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(drives), CBN_SELCHANGE),
                reinterpret_cast<LPARAM>(drives));
   PumpMessages();
-  EXPECT_EQ(window_->browser().TreeDirectory(), other);
-  EXPECT_EQ(window_->browser().FileListDirectory(), Folder());
+  EXPECT_EQ(program_->browser().browser().TreeDirectory(), other);
+  EXPECT_EQ(program_->browser().browser().FileListDirectory(), Folder());
   EXPECT_GE(ListBoxFind(Control(文件框), L"说明.txt"), 0);
   EXPECT_EQ(ReadBytes(Ini()), saved_);
 }
@@ -152,11 +152,11 @@ TEST_F(FileBrowserTest, SelectionTextJoinsTheSelectedNames) {
   MakeFolders();
   Start();
   HWND files = Control(文件框);
-  EXPECT_EQ(window_->browser().FileSelectionText(), L"");
+  EXPECT_EQ(program_->browser().browser().FileSelectionText(), L"");
   SendMessageW(files, LB_SETSEL, TRUE, ListBoxFind(files, L"b.txt"));
-  EXPECT_EQ(window_->browser().FileSelectionText(), L"b.txt");
+  EXPECT_EQ(program_->browser().browser().FileSelectionText(), L"b.txt");
   SendMessageW(files, LB_SETSEL, TRUE, ListBoxFind(files, L"说明.txt"));
-  EXPECT_EQ(window_->browser().FileSelectionText(), L"b.txt;说明.txt");
+  EXPECT_EQ(program_->browser().browser().FileSelectionText(), L"b.txt;说明.txt");
 }
 
 TEST_F(FileBrowserTest, FolderThatCodePage936CannotNameIsRefused) {
@@ -167,7 +167,7 @@ TEST_F(FileBrowserTest, FolderThatCodePage936CannotNameIsRefused) {
   const int index = ListBoxFind(tree, L"\U0001F600");
   ASSERT_GE(index, 0);
   DoubleClickListItem(tree, index);
-  EXPECT_EQ(window_->browser().TreeDirectory(), Folder());
+  EXPECT_EQ(program_->browser().browser().TreeDirectory(), Folder());
   ASSERT_EQ(dialogs_.asked().size(), 1u);
   EXPECT_EQ(dialogs_.asked()[0].message_kind, MessageKind::kError);
   EXPECT_EQ(ReadBytes(Ini()), saved_);
@@ -177,8 +177,8 @@ TEST_F(FileBrowserTest, SavedFolderThatIsGoneFallsBackToItsDrive) {
   MakeFolders();
   std::filesystem::remove_all(Dir() / L"资料");
   Start();
-  EXPECT_EQ(window_->browser().TreeDirectory(), Folder().substr(0, 3));
-  EXPECT_EQ(window_->browser().FileListDirectory(), Folder().substr(0, 3));
+  EXPECT_EQ(program_->browser().browser().TreeDirectory(), Folder().substr(0, 3));
+  EXPECT_EQ(program_->browser().browser().FileListDirectory(), Folder().substr(0, 3));
 }
 
 }  // namespace

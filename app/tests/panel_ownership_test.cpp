@@ -51,7 +51,7 @@ class PanelOwnershipTest : public WindowTest {};
 TEST_F(PanelOwnershipTest, TheProgramHasAPanelForEveryOwnerTheTablesName) {
   Start();
   for (const ControlEntry& entry : ControlTable()) {
-    if (entry.owner == PanelId::kNone || entry.owner == PanelId::kWindow) continue;
+    if (entry.owner == PanelId::kNone) continue;
     EXPECT_NE(window_->panel(entry.owner), nullptr) << PanelName(entry.owner);
   }
   for (Menu menu : {Menu::kTag, Menu::kResult}) {

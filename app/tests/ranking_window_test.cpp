@@ -223,7 +223,7 @@ TEST_F(RankingWindowTest, SelectedRowsAreTheTagsOfTaggingAndSearchInListOrder) {
   const std::filesystem::path folder = Dir() / L"文件";
   std::filesystem::create_directories(folder);
   WriteBytes(folder / L"a.txt", "alpha");
-  ASSERT_TRUE(window_->OpenFolder(folder.wstring()));
+  ASSERT_TRUE(program_->browser().OpenFolder(folder.wstring()));
   ClickTab(1);
   ASSERT_EQ(Rows(), (std::vector<std::wstring>{L"1 照片 2", L"2 报告 1", L"3 工作 0"}));
 
@@ -252,7 +252,7 @@ TEST_F(RankingWindowTest, SelectedRowsAreTheTagsOfTaggingAndSearchInListOrder) {
 // tag to a folder, changes the tables; the ranking goes on with what it read before and shows that.
 TEST_F(RankingWindowTest, AHandlerRunInTheMiddleOfTheRankingDoesNotDisturbIt) {
   StartWith({"工作", "照片"}, {"工作+"});
-  ASSERT_TRUE(window_->OpenFolder(Dir().wstring()));
+  ASSERT_TRUE(program_->browser().OpenFolder(Dir().wstring()));
   ClickTab(1);
   SelectOnly({1});  // 照片, for the folder
   dialogs_.Queue(Answer::kOk);
@@ -273,7 +273,7 @@ TEST_F(RankingWindowTest, AHandlerRunInTheMiddleOfTheRankingDoesNotDisturbIt) {
 // over, so the list shows the tables as they were at the second switch, and rankings never nest.
 TEST_F(RankingWindowTest, ASecondSwitchInTheMiddleOfTheRankingStartsItOver) {
   StartWith({"工作", "照片"}, {"工作+"});
-  ASSERT_TRUE(window_->OpenFolder(Dir().wstring()));
+  ASSERT_TRUE(program_->browser().OpenFolder(Dir().wstring()));
   ClickTab(1);
   SelectOnly({1});
   dialogs_.Queue(Answer::kOk);

@@ -39,13 +39,13 @@ TEST_F(StartupTest, FirstStartInAnEmptyDirectory) {
   EXPECT_TRUE(std::filesystem::is_regular_file(Dir() / "data" / "taglist.edb"));
   EXPECT_TRUE(std::filesystem::is_regular_file(Dir() / "data" / "filetag.edb"));
   EXPECT_EQ(ReadBytes(Ini()), FolderSetting("C:"));
-  EXPECT_EQ(window_->StatusText(), Summary(0, 0));
+  EXPECT_EQ(program_->summary().Text(), Summary(0, 0));
   EXPECT_TRUE(dialogs_.asked().empty()) << "a first start asks nothing";
   EXPECT_EQ(SendMessageW(Control(树型框_标签管理器), TVM_GETCOUNT, 0, 0), 0);
   EXPECT_EQ(SendMessageW(Control(组合框_皮肤), CB_GETCURSEL, 0, 0), 0);
   EXPECT_FALSE(Ticked(Control(选择框_加密)));
-  EXPECT_EQ(window_->browser().TreeDirectory(), L"C:\\");
-  EXPECT_EQ(window_->browser().FileListDirectory(), L"C:\\");
+  EXPECT_EQ(program_->browser().browser().TreeDirectory(), L"C:\\");
+  EXPECT_EQ(program_->browser().browser().FileListDirectory(), L"C:\\");
   EXPECT_EQ(program_->database().password(), "");
 }
 
@@ -63,14 +63,14 @@ TEST_F(StartupTest, TablesStayOpenUntilTheWindowClosesAndTheLastOpenedIsCurrent)
 TEST_F(StartupTest, SummaryCountsBothTablesAndTheTimerRefreshesIt) {
   MakeTables(2, 3, "");
   Start();
-  EXPECT_EQ(window_->StatusText(), Summary(2, 3));
+  EXPECT_EQ(program_->summary().Text(), Summary(2, 3));
   ASSERT_TRUE(store_->Select("filetag"));
   ASSERT_TRUE(store_->Add({std::string(32, 'z'), "C:\\new", "y+"}));
   ASSERT_TRUE(store_->Select("taglist"));
   ASSERT_TRUE(store_->Add({-1, 9, "新"}));
-  EXPECT_EQ(window_->StatusText(), Summary(2, 3)) << "nothing but the timer refreshes the summary";
+  EXPECT_EQ(program_->summary().Text(), Summary(2, 3)) << "nothing but the timer refreshes the summary";
   SendMessageW(window_->window(), WM_TIMER, MainWindow::kSummaryTimer, 0);
-  EXPECT_EQ(window_->StatusText(), Summary(3, 4));
+  EXPECT_EQ(program_->summary().Text(), Summary(3, 4));
   EXPECT_TRUE(KillTimer(window_->window(), MainWindow::kSummaryTimer))
       << "the summary timer runs from creation";
 }
@@ -79,7 +79,7 @@ TEST_F(StartupTest, MissingFileTableIsCreatedAloneAndTagsStay) {
   MakeTables(4, -1, "");
   Start();
   EXPECT_TRUE(std::filesystem::is_regular_file(Dir() / "data" / "filetag.edb"));
-  EXPECT_EQ(window_->StatusText(), Summary(4, 0));
+  EXPECT_EQ(program_->summary().Text(), Summary(4, 0));
 }
 
 struct EncryptedCase {
@@ -111,7 +111,7 @@ TEST_P(EncryptedStartTest, AsksOnceTicksTheBoxAndOpensWhatThePasswordFits) {
   EXPECT_EQ(SendMessageW(Control(树型框_标签管理器), TVM_GETCOUNT, 0, 0), c.tags_shown)
       << "the tree loads with what the typed password opened";
   EXPECT_TRUE(Ticked(Control(选择框_加密)));
-  EXPECT_EQ(window_->StatusText(), Summary(c.tags_shown, c.files_shown));
+  EXPECT_EQ(program_->summary().Text(), Summary(c.tags_shown, c.files_shown));
   EXPECT_EQ(program_->database().password(), c.typed.value_or(""));
   EXPECT_TRUE(std::filesystem::is_regular_file(Dir() / "data" / "filetag.edb"));
 }
@@ -137,7 +137,7 @@ TEST_F(StartupTest, DamagedTableIsNamedLeftUntouchedAndTheOtherStillWorks) {
   EXPECT_EQ(dialogs_.asked()[0].kind, Asked::Kind::kMessage);
   EXPECT_EQ(dialogs_.asked()[0].message_kind, MessageKind::kError);
   EXPECT_NE(dialogs_.asked()[0].text.find(TagTable()), std::string::npos) << "the message names the file";
-  EXPECT_EQ(window_->StatusText(), Summary(0, 3));
+  EXPECT_EQ(program_->summary().Text(), Summary(0, 3));
   Close();
   EXPECT_EQ(ReadBytes(damaged), bytes);
 }

@@ -62,7 +62,7 @@ class TaggingWindowTest : public WindowTest {
     }
     std::filesystem::create_directories(Files());
     Start();
-    ASSERT_TRUE(window_->OpenFolder(Files().wstring()));
+    ASSERT_TRUE(program_->browser().OpenFolder(Files().wstring()));
   }
 
   std::filesystem::path Files() const { return Dir() / L"文件"; }
@@ -72,7 +72,7 @@ class TaggingWindowTest : public WindowTest {
   // Writes a file into the folder and lists it.
   void AddFile(const std::wstring& name, const std::string& content) {
     WriteBytes(Files() / name, content);
-    ASSERT_TRUE(window_->browser().SetFileListDirectory(Files().wstring()));
+    ASSERT_TRUE(program_->browser().browser().SetFileListDirectory(Files().wstring()));
   }
 
   void Tick(const std::vector<int>& items) {
@@ -256,7 +256,7 @@ TEST_F(TaggingWindowTest, RunningOutOfMemoryWhileTaggingIsToldAndTheProgramGoesO
   Start();
   // Opening a folder and selecting a file look their tags up, which needs the index there is no
   // room for: each is told once.
-  ASSERT_TRUE(window_->OpenFolder(Files().wstring()));
+  ASSERT_TRUE(program_->browser().OpenFolder(Files().wstring()));
   EXPECT_EQ(Asked(), (std::vector<std::string>{kReadingOutOfMemory}));
   dialogs_.ClearAsked();
 
@@ -371,9 +371,9 @@ TEST_F(TaggingWindowTest, AFolderIsKeyedByItsPathTextAndShowsItsTagsWhenOpened) 
   EXPECT_EQ(BoxText(编辑框_文件夹标签), "报告+年度报告+");
 
   // Another folder has no record: the box is emptied; coming back shows the tags again.
-  ASSERT_TRUE(window_->OpenFolder((Files() / L"子目录").wstring()));
+  ASSERT_TRUE(program_->browser().OpenFolder((Files() / L"子目录").wstring()));
   EXPECT_EQ(BoxText(编辑框_文件夹标签), "");
-  ASSERT_TRUE(window_->OpenFolder(Files().wstring()));
+  ASSERT_TRUE(program_->browser().OpenFolder(Files().wstring()));
   EXPECT_EQ(BoxText(编辑框_文件夹标签), "报告+年度报告+");
   EXPECT_EQ(Records().size(), 1u) << "the files inside got no records";
 }
@@ -477,7 +477,7 @@ TEST_F(TaggingWindowTest, TagSeeRenameSeeAgainAndSearch) {
   EXPECT_EQ(BoxText(编辑框_标签列表), "工作+报告+");
 
   std::filesystem::rename(Files() / L"报告二.txt", Files() / L"改名.txt");
-  ASSERT_TRUE(window_->browser().SetFileListDirectory(Files().wstring()));
+  ASSERT_TRUE(program_->browser().browser().SetFileListDirectory(Files().wstring()));
   SelectFiles({L"改名.txt"});
   EXPECT_EQ(BoxText(编辑框_标签列表), "工作+报告+");
 
@@ -516,7 +516,7 @@ TEST_F(TaggingWindowTest, AMovedResultIsFoundAtItsNewPlaceAndKeepsItsTags) {
   Click(按钮_搜索);
   EXPECT_EQ(ResultPaths(), (std::vector<std::string>{moved}));
 
-  ASSERT_TRUE(window_->OpenFolder((Files() / L"归档").wstring()));
+  ASSERT_TRUE(program_->browser().OpenFolder((Files() / L"归档").wstring()));
   SelectFiles({L"月报.txt"});
   EXPECT_EQ(BoxText(编辑框_标签列表), "工作+");
 }
@@ -535,7 +535,7 @@ class ManyFilesTaggingTest : public TaggingWindowTest {
       swprintf(name, 16, L"f%02d.txt", i);
       WriteBytes(Files() / name, content);
     }
-    ASSERT_TRUE(window_->browser().SetFileListDirectory(Files().wstring()));
+    ASSERT_TRUE(program_->browser().browser().SetFileListDirectory(Files().wstring()));
   }
   void TagAll() {
     HWND files = Control(文件框);
@@ -559,7 +559,7 @@ TEST_F(ManyFilesTaggingTest, ParallelFingerprintsLeaveTheTableExactlyAsOneByOne)
       Close();
       std::filesystem::remove(Dir() / "data" / "filetag.edb");  // start-up makes it afresh
       Start();
-      ASSERT_TRUE(window_->OpenFolder(Files().wstring()));
+      ASSERT_TRUE(program_->browser().OpenFolder(Files().wstring()));
     } else {
       StartWithFolder();
       AddManyFiles();

@@ -9,8 +9,6 @@
 
 #include "win/font.h"
 #include "win/layout.h"
-#include "win/startup.h"
-#include "win/text_codec.h"
 
 namespace vellumark::app {
 namespace {
@@ -179,11 +177,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       }
       const Control source = ControlFromId(static_cast<int>(id));
       if (source == kCount) return 0;
-      if (EntryOf(source).owner == PanelId::kWindow) {
-        OnOwnCommand(source, HIWORD(wparam));
-      } else if (Panel* owner = OwnerOf(source)) {
-        owner->OnCommand(source, HIWORD(wparam));
-      }
+      if (Panel* owner = OwnerOf(source)) owner->OnCommand(source, HIWORD(wparam));
       return 0;
     }
     case WM_NOTIFY: {
@@ -195,6 +189,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return result;
     }
     case WM_MEASUREITEM: {
+      // Asked while the control is created, before any panel exists: the row height is layout.
       auto& item = *reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
       if (ControlFromId(static_cast<int>(item.CtlID)) == 目录框) {
         item.itemHeight = 18;
@@ -204,15 +199,13 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     }
     case WM_DRAWITEM: {
       auto& item = *reinterpret_cast<DRAWITEMSTRUCT*>(lparam);
-      if (ControlFromId(static_cast<int>(item.CtlID)) == 目录框 && browser_) {
-        browser_->DrawTreeItem(item);
-        return TRUE;
-      }
+      const Control source = ControlFromId(static_cast<int>(item.CtlID));
+      if (source == kCount) break;
+      if (Panel* owner = OwnerOf(source); owner && owner->OnDrawItem(source, item)) return TRUE;
       break;
     }
     case WM_TIMER:
       if (wparam == kSummaryTimer) {
-        RefreshSummary();
         for (Panel* each : panels_) {
           if (each) each->OnTimer();
         }
@@ -256,16 +249,14 @@ void MainWindow::CreateControls() {
     const std::wstring_view window_class = entry.window_class;
     const bool container = (window_class == WC_BUTTONW && (entry.style & BS_TYPEMASK) == BS_GROUPBOX) ||
                            window_class == WC_TABCONTROLW;
-    const bool panel_owned = entry.owner != PanelId::kNone && entry.owner != PanelId::kWindow;
-    if (container || panel_owned || entry.control == 目录框) {
+    const bool panel_owned = entry.owner != PanelId::kNone;
+    if (container || panel_owned) {
       SetWindowSubclass(created, ChildProc, static_cast<UINT_PTR>(entry.control),
                         reinterpret_cast<DWORD_PTR>(this));
     }
   }
   int sections[] = {kFirstStatusSection, -1};
   SendMessageW(control(状态条1), SB_SETPARTS, std::size(sections), reinterpret_cast<LPARAM>(sections));
-  browser_ = std::make_unique<FileBrowser>(control(驱动器框), control(目录框), control(文件框));
-  browser_->FillDrives();
   SetTimer(window_, kSummaryTimer, kSummaryIntervalMs, nullptr);
   RECT outer{};
   GetWindowRect(window_, &outer);
@@ -274,47 +265,19 @@ void MainWindow::CreateControls() {
 
 void MainWindow::Start() {
   if (started_ || !window_) return;
-  const auto each_panel = [this](StartupStep step) {
+  for (StartupStep step : {StartupStep::kOpenTables, StartupStep::kLoadTagTree, StartupStep::kShowSummary,
+                           StartupStep::kApplySkin, StartupStep::kRestoreFolder}) {
     for (Panel* each : panels_) {
       if (each) each->OnStartup(step);
     }
-  };
-  each_panel(StartupStep::kOpenTables);
-  each_panel(StartupStep::kLoadTagTree);
-  RefreshSummary();
-  each_panel(StartupStep::kApplySkin);
-  RestoreSavedFolder();
-  browser_->SetFileListDirectory(browser_->TreeDirectory());
+  }
   started_ = true;
-}
-
-void MainWindow::RestoreSavedFolder() {
-  const std::string saved = settings::ReadTargetFolder(*environment_.settings);
-  auto wide = WideFrom936(saved + "\\");
-  if (wide && browser_->SetTreeDirectory(*wide)) return;
-  // A folder that has gone since (or a drive that is not ready) falls back to its drive, then to C:.
-  if (wide && wide->size() >= 2 && browser_->SetTreeDirectory(wide->substr(0, 2))) return;
-  browser_->SetTreeDirectory(L"C:\\");
 }
 
 void MainWindow::Shutdown() {
   if (closed_) return;
   closed_ = true;
-  environment_.store->CloseAll();
-}
-
-void MainWindow::RefreshSummary() {
-  const std::wstring text = Wide(SummaryText(*environment_.store));
-  SendMessageW(control(状态条1), SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text.c_str()));
-}
-
-std::wstring MainWindow::StatusText() const {
-  HWND status = control(状态条1);
-  const LRESULT length = LOWORD(SendMessageW(status, SB_GETTEXTLENGTHW, 0, 0));
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  SendMessageW(status, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text.data()));
-  text.resize(static_cast<std::size_t>(length));
-  return text;
+  if (environment_.on_close) environment_.on_close();
 }
 
 void MainWindow::OnSize() {
@@ -330,71 +293,6 @@ void MainWindow::OnSize() {
   RECT client{};
   GetClientRect(results, &client);
   SendMessageW(results, LVM_SETCOLUMNWIDTH, 0, client.right - client.left);
-}
-
-void MainWindow::OnOwnCommand(Control source, UINT code) {
-  switch (source) {
-    case 驱动器框:
-      if (code == CBN_SELCHANGE) OnDriveChanged();
-      return;
-    case 目录框:
-      if (code == LBN_DBLCLK)
-        OnTreeItemOpened(static_cast<int>(SendMessageW(control(目录框), LB_GETCURSEL, 0, 0)));
-      return;
-    case 文件框:
-      if (code == LBN_DBLCLK) {
-        OnFileDoubleClicked();
-      } else if (code == LBN_SELCHANGE && browser_listener_) {
-        browser_listener_->OnFileSelectionChanged();
-      }
-      return;
-    default:
-      return;
-  }
-}
-
-void MainWindow::OnDriveChanged() {
-  const std::wstring drive = browser_->SelectedDrive();
-  if (drive.empty() || browser_->SetTreeDirectory(drive)) return;
-  dialogs().Message("无法打开驱动器 " + To936(drive).value_or("") + "，它可能尚未就绪。",
-                    MessageKind::kError);
-  browser_->SelectDriveOf(browser_->TreeDirectory());
-}
-
-void MainWindow::OnTreeItemOpened(int index) {
-  if (auto path = browser_->TreeItemPath(index)) OpenFolder(*path);
-}
-
-bool MainWindow::OpenFolder(const std::wstring& path) {
-  if (!To936(path)) {
-    dialogs().Message("文件夹的路径含有无法用简体中文编码（代码页 936）表示的字符，无法使用该文件夹。",
-                      MessageKind::kError);
-    return false;
-  }
-  if (!browser_->SetTreeDirectory(path)) {
-    dialogs().Message("无法打开文件夹：" + To936(path).value_or(""), MessageKind::kError);
-    return false;
-  }
-  const std::string current = To936(browser_->TreeDirectory()).value_or("");
-  browser_->SetFileListDirectory(browser_->TreeDirectory());
-  settings::WriteTargetFolder(*environment_.settings, current);
-  if (browser_listener_) browser_listener_->OnFolderOpened(current);
-  return true;
-}
-
-void MainWindow::OnFileDoubleClicked() {
-  // The item under the double-click, in the folder the list shows: with several files selected the
-  // joined selection text is no file name, and the tree may show another folder since a drive change.
-  const int caret = static_cast<int>(SendMessageW(control(文件框), LB_GETCARETINDEX, 0, 0));
-  auto name = browser_->FileNameAt(caret);
-  if (!name) return;
-  auto path = To936(JoinPath(browser_->FileListDirectory(), *name));
-  if (!path) {
-    dialogs().Message("文件的路径含有无法用简体中文编码（代码页 936）表示的字符，无法打开。",
-                      MessageKind::kError);
-    return;
-  }
-  dialogs().ShellOpen(*path);
 }
 
 void MainWindow::ShowTabPage(int page) {
@@ -437,17 +335,11 @@ LRESULT MainWindow::HandleChild(Control source, HWND child, UINT message, WPARAM
         return TRUE;
       }
       break;
-    case WM_KEYDOWN:
-      if (source == 目录框 && wparam == VK_RETURN) {
-        OnTreeItemOpened(static_cast<int>(SendMessageW(child, LB_GETCURSEL, 0, 0)));
-        return 0;
-      }
-      break;
     case WM_NCDESTROY:
       RemoveWindowSubclass(child, ChildProc, static_cast<UINT_PTR>(source));
       return DefSubclassProc(child, message, wparam, lparam);
   }
-  if (Panel* owner = OwnerOf(source); owner && EntryOf(source).owner != PanelId::kWindow) {
+  if (Panel* owner = OwnerOf(source)) {
     LRESULT result = 0;
     if (owner->OnControlMessage(source, ControlMessage{child, message, wparam, lparam}, result)) return result;
   }

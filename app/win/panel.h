@@ -12,9 +12,9 @@
 
 namespace vellumark::app {
 
-// The steps of the start-up sequence in which panels take part, in the order they run. Between the
-// tag tree and the skin the window shows the table summary; after the skin it restores the folder.
-enum class StartupStep { kOpenTables, kLoadTagTree, kApplySkin };
+// The steps of the start-up sequence, in the order the window runs them; every panel sees each step
+// and acts on those that are its own.
+enum class StartupStep { kOpenTables, kLoadTagTree, kShowSummary, kApplySkin, kRestoreFolder };
 
 // A raw message of one of the panel's own controls (mouse and keys), before the control sees it.
 struct ControlMessage {
@@ -37,7 +37,9 @@ class Panel {
   virtual bool OnMenu(MenuCommand) { return false; }
   // A message sent to an owned control; when handled, the control does not see it.
   virtual bool OnControlMessage(Control, const ControlMessage&, LRESULT& /*result*/) { return false; }
-  // The window's ten-second timer, after the table summary was refreshed.
+  // An owner-drawn control of the panel asks to have an item drawn.
+  virtual bool OnDrawItem(Control, const DRAWITEMSTRUCT&) { return false; }
+  // The window's ten-second timer.
   virtual void OnTimer() {}
 };
 

@@ -5,7 +5,8 @@ namespace vellumark::app {
 const char* PanelName(PanelId id) {
   switch (id) {
     case PanelId::kNone: return "none";
-    case PanelId::kWindow: return "window";
+    case PanelId::kSummary: return "summary";
+    case PanelId::kBrowser: return "browser";
     case PanelId::kTagTree: return "tag tree";
     case PanelId::kTagging: return "tagging";
     case PanelId::kSearch: return "search";

@@ -8,7 +8,8 @@ namespace vellumark::app {
 
 enum class PanelId : std::uint8_t {
   kNone,     // passive: labels, group boxes, the tag boxes, the status bar
-  kWindow,   // the window's own: the file browser
+  kSummary,  // the table summary in the status bar (owns no control's events)
+  kBrowser,  // the file browser: drives, directory tree, file list
   kTagTree,  // the tag manager
   kTagging,  // giving tags to files and folders
   kSearch,   // the search button

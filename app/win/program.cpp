@@ -22,8 +22,9 @@ Program::Program(ProgramEnvironment environment)
 Program::~Program() { window_.reset(); }
 
 bool Program::Start() {
+  store::RecordStore* store = environment_.store;
   window_ = std::make_unique<MainWindow>(
-      WindowEnvironment{environment_.dialogs, environment_.store, &settings_, environment_.quit_when_closed});
+      WindowEnvironment{environment_.dialogs, [store] { store->CloseAll(); }, environment_.quit_when_closed});
   if (!window_->Create()) return false;
   BuildPanels();
   window_->Start();
@@ -42,6 +43,9 @@ void Program::BuildPanels() {
   const LongWork work{progress, environment_.fingerprint_workers.value_or(fingerprint::CoreCount())};
   EventLoop& loop = environment_.event_loop ? *environment_.event_loop : system_loop_;
 
+  browser_ = std::make_unique<FileBrowserPanel>(
+      FileBrowserControls{window.control(驱动器框), window.control(目录框), window.control(文件框)}, settings_, dialogs);
+  summary_ = std::make_unique<SummaryPanel>(window.control(状态条1), store);
   database_ = std::make_unique<DatabasePanel>(window.control(选择框_加密), environment_.program_directory, store,
                                               dialogs, text_files_, progress);
   tag_tree_ = std::make_unique<TagTreePanel>(window.control(树型框_标签管理器), store, dialogs);
@@ -52,12 +56,14 @@ void Program::BuildPanels() {
                                                walker, work);
   search_ = std::make_unique<SearchPanel>(*tag_source_, store, dialogs, results_->list(), tooltips_);
   tagging_ = std::make_unique<TaggingPanel>(
-      TaggingControls{window.control(编辑框_标签列表), window.control(编辑框_文件夹标签)}, window.browser(),
+      TaggingControls{window.control(编辑框_标签列表), window.control(编辑框_文件夹标签)}, browser_->browser(),
       *tag_source_, store, dialogs, tooltips_, work);
   ranking_ = std::make_unique<RankingPanel>(
       RankingControls{window.control(选择夹_标签管理器), window.control(超级列表框_排行榜)}, window, store,
       loop, progress, dialogs);
 
+  window.SetPanel(PanelId::kBrowser, browser_.get());
+  window.SetPanel(PanelId::kSummary, summary_.get());
   window.SetPanel(PanelId::kDatabase, database_.get());
   window.SetPanel(PanelId::kTagTree, tag_tree_.get());
   window.SetPanel(PanelId::kSkin, skin_.get());
@@ -65,7 +71,7 @@ void Program::BuildPanels() {
   window.SetPanel(PanelId::kSearch, search_.get());
   window.SetPanel(PanelId::kTagging, tagging_.get());
   window.SetPanel(PanelId::kRanking, ranking_.get());
-  window.SetBrowserListener(tagging_.get());
+  browser_->SetListener(tagging_.get());
 }
 
 }  // namespace vellumark::app

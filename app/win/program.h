@@ -13,6 +13,7 @@
 #include "win/database_panel.h"
 #include "win/dialogs.h"
 #include "win/event_loop.h"
+#include "win/file_browser_panel.h"
 #include "win/main_window.h"
 #include "win/progress_window.h"
 #include "win/ranking_panel.h"
@@ -20,6 +21,7 @@
 #include "win/search_panel.h"
 #include "win/skin_engine.h"
 #include "win/skin_panel.h"
+#include "win/summary_panel.h"
 #include "win/tag_source.h"
 #include "win/tag_tree_panel.h"
 #include "win/tagging_panel.h"
@@ -59,6 +61,8 @@ class Program {
   MainWindow& window() { return *window_; }
   const SettingsFile& settings() const { return settings_; }
   Tooltips& tooltips() { return tooltips_; }
+  FileBrowserPanel& browser() { return *browser_; }
+  SummaryPanel& summary() { return *summary_; }
   TagTreePanel& tag_tree() { return *tag_tree_; }
   DatabasePanel& database() { return *database_; }
   ResultListPanel& results() { return *results_; }
@@ -79,6 +83,8 @@ class Program {
   SystemEventLoop system_loop_;
   Tooltips tooltips_;
   Win32TextFiles text_files_;
+  std::unique_ptr<FileBrowserPanel> browser_;
+  std::unique_ptr<SummaryPanel> summary_;
   std::unique_ptr<TagTreePanel> tag_tree_;
   std::unique_ptr<TagSource> tag_source_;
   std::unique_ptr<DatabasePanel> database_;

@@ -12,7 +12,7 @@
 #include "win/dialogs.h"
 #include "win/file_browser.h"
 #include "win/long_work.h"
-#include "win/main_window.h"
+#include "win/file_browser_panel.h"
 #include "win/panel.h"
 #include "win/tag_source.h"
 #include "win/tooltips.h"

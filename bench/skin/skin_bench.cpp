@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     paths.emplace_back(path);
   }
   program.results().list().Append(paths);
-  program.window().OpenFolder(L"C:\\windows\\system32");
+  program.browser().OpenFolder(L"C:\\windows\\system32");
   ShowWindow(window, SW_SHOWNORMAL);
   UpdateWindow(window);
   Pump();

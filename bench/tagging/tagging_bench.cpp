@@ -114,7 +114,7 @@ std::vector<std::filesystem::path> MakeFiles(const std::filesystem::path& folder
 
 // Opens the folder of files to tag and ticks the two tags they get.
 void GetReadyToTag(app::Program& program, const std::filesystem::path& dir) {
-  if (!program.window().OpenFolder((dir / L"待标记").wstring())) bench::Fail("cannot open the folder");
+  if (!program.browser().OpenFolder((dir / L"待标记").wstring())) bench::Fail("cannot open the folder");
   program.tag_tree().view().SetChecked(0, true);
   program.tag_tree().view().SetChecked(1, true);
 }
