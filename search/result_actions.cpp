@@ -16,12 +16,14 @@ DeleteOutcome DeleteRecordsByPath(store::RecordStore& store, std::span<const std
   store::RecordStore::Batch batch(store);
   for (const std::string& path : paths) {
     if (step) {
-      if (!step(outcome.handled)) break;
-      // The step may have let the summary timer select another table.
+      const bool go_on = step(outcome.handled);
+      // The step may have let the summary timer select another table, also when it stops here:
+      // the purge after the loop must reach this table.
       if (!store.Select(store::kFileTagTableName)) {
         outcome.status = store.last_status();
         break;
       }
+      if (!go_on) break;
     }
     ++outcome.handled;
     const int earlier = taken[path]++;

@@ -1,5 +1,7 @@
 #include "win/encryption_flows.h"
 
+#include "actions/database.h"
+#include "actions/store_table.h"
 #include "store/schemas.h"
 
 namespace vellumark::app {
@@ -98,16 +100,17 @@ maintenance::TablePasswordOutcome EncryptionFlows::RewriteTables(Change change, 
   ProgressRun run(progress_, encrypt ? "正在加密数据库……" : "正在取消数据库加密……", 0);
   // The store reports from inside its rewrite, so this must not change the store; the messages that
   // Step lets run only read it (the summary timer).
-  const store::RewriteProgress report = [&](std::string_view table, std::uint32_t written,
-                                            std::uint32_t total) {
+  const actions::Progress report = [&](std::size_t written, std::size_t total, std::string_view table) {
     if (table != reached.table) {
       const std::string label(TableLabel(table));
       run.Stage(encrypt ? "正在加密" + label + "……" : "正在取消" + label + "的加密……", total);
     }
-    reached = Reached{std::string(table), written, total};
+    reached =
+        Reached{std::string(table), static_cast<std::uint32_t>(written), static_cast<std::uint32_t>(total)};
     return run.Step(written, TableLabel(table));
   };
-  return maintenance::SetPasswordOfBothTables(store_, password, report, tag_table_before);
+  actions::StoreTables tables(store_);
+  return actions::SetPasswordOfBothTables(tables.tables(), password, tag_table_before, report);
 }
 
 void EncryptionFlows::TellStopped(Change change, const maintenance::TablePasswordOutcome& outcome,

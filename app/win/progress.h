@@ -12,7 +12,8 @@
 //   }
 //
 // Step lets the window's messages run (the main window repaints, the summary timer fires and
-// selects `filetag`), so a handler selects its table again after each Step before it uses it.
+// selects `filetag`); the actions reach their tables through handles that select their own table
+// before every call, so what the timer leaves current does not matter to them.
 
 #include <cstddef>
 #include <string>

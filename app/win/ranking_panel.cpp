@@ -6,8 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "search/ranking.h"
-#include "store/schemas.h"
+#include "actions/results.h"
 
 namespace vellumark::app {
 namespace {
@@ -100,50 +99,42 @@ RankingPanel::Outcome RankingPanel::RankOnce(ProgressRun& run) {
     if (asked_again_) return Outcome::kAskedAgain;
     return std::nullopt;
   };
-
+  std::optional<Outcome> stop;
+  // After a step, the event loop turns once enough work has been done since the last turn.
+  const auto go_on = [&](std::size_t done) {
+    if ((stop = step(done))) return false;
+    if (turns.Due() && (stop = turn())) return false;
+    return true;
+  };
   // Both stages count in records of the two tables, so the bar means the same thing throughout.
-  const std::size_t records =
-      static_cast<std::size_t>(store_.Select(store::kFileTagTableName) ? store_.RecordCount() : 0) +
-      static_cast<std::size_t>(store_.Select(store::kTagTableName) ? store_.RecordCount() : 0);
-  run.Stage("正在读取标签记录……", records);
-
-  // The reading selects its tables again at every step and starts over when a handler run by a turn
-  // has changed the store, so its texts always come from the tables as they stood at one moment.
-  search::RankingReader reader(store_);
-  while (!reader.done()) {
-    reader.Step(kRecordsPerStep);
-    if (auto stop = step(reader.records_read())) return *stop;
-    if (!turns.Due()) continue;
-    if (auto stop = turn()) return *stop;
-  }
-  if (reader.failure() != store::Status::kOk) {
-    dialogs_.Message(std::string("数据库读取失败，排行榜没有完成（") + store::StatusName(reader.failure()) + "）。",
-                     MessageKind::kError);
+  bool reading_staged = false;
+  const actions::Progress reading = [&](std::size_t done, std::size_t total, std::string_view) {
+    if (!reading_staged) run.Stage("正在读取标签记录……", total);
+    reading_staged = true;
+    return go_on(done);
+  };
+  // From the counting on the ranking works on its own copy of the texts: whatever the handlers run
+  // by a turn do to the tables cannot disturb it. One turn comes before the counting however small
+  // the tables are, so that what is waiting when a ranking starts is handled in its middle.
+  bool counting_staged = false;
+  const actions::Progress counting = [&](std::size_t done, std::size_t total, std::string_view) {
+    if (counting_staged) return go_on(done);
+    counting_staged = true;
+    if ((stop = turn())) return false;
+    run.Stage("正在统计标签使用次数……", total);
+    return true;
+  };
+  actions::RankOutcome outcome = actions::RankTags(tables_.tables(), reading, counting,
+                                                   {.records = kRecordsPerStep, .work = kWorkPerStep});
+  if (stop) return *stop;
+  if (outcome.status != store::Status::kOk) {
+    dialogs_.Message(
+        std::string("数据库读取失败，排行榜没有完成（") + store::StatusName(outcome.status) + "）。",
+        MessageKind::kError);
     return Outcome::kNothingToShow;
   }
-  search::RankingTexts texts = reader.Take();
-  if (texts.tags.empty()) return Outcome::kNothingToShow;
-
-  // From here on the ranking works on its own copy of the texts: whatever the handlers run by a turn
-  // do to the tables cannot disturb it. One turn comes at this point however small the tables are,
-  // so that what is waiting when a ranking starts is handled in its middle whatever its size.
-  const std::size_t joined = texts.joined_tag_lists.size();
-  const std::size_t read = reader.records_read();
-  search::Ranking ranking(std::move(texts));
-  if (auto stop = turn()) return *stop;
-  run.Stage("正在统计标签使用次数……", read);
-  while (!ranking.done()) {
-    ranking.Step(kWorkPerStep);
-    // The share of the text counted, in records; the ordering after it is quick beside the counting.
-    const std::size_t done = joined > 0
-                                 ? static_cast<std::size_t>(static_cast<double>(ranking.bytes_counted()) /
-                                                            static_cast<double>(joined) * read)
-                                 : read;
-    if (auto stop = step(done)) return *stop;
-    if (!turns.Due()) continue;
-    if (auto stop = turn()) return *stop;
-  }
-  list_.Show(ranking.TakeRows());
+  if (outcome.no_tags) return Outcome::kNothingToShow;
+  list_.Show(std::move(outcome.rows));
   return Outcome::kShown;
 }
 

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include "actions/store_table.h"
 #include "store/record_store.h"
 #include "win/dialogs.h"
 #include "win/event_loop.h"
@@ -31,7 +32,7 @@ class RankingPanel final : public Panel {
       : tabs_(controls.tabs),
         list_(controls.ranking),
         pages_(pages),
-        store_(store),
+        tables_(store),
         loop_(loop),
         progress_(progress),
         dialogs_(dialogs) {}
@@ -53,7 +54,7 @@ class RankingPanel final : public Panel {
   HWND tabs_;
   RankingList list_;
   TabPages& pages_;
-  store::RecordStore& store_;
+  actions::StoreTables tables_;
   EventLoop& loop_;
   Progress& progress_;
   Dialogs& dialogs_;

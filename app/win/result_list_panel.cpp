@@ -5,10 +5,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "fingerprint/parallel_fingerprints.h"
-#include "search/copy_move.h"
-#include "search/moved_files.h"
-#include "search/result_actions.h"
+#include "actions/results.h"
 #include "search/result_paths.h"
 
 namespace vellumark::app {
@@ -36,12 +33,6 @@ constexpr char kNoneMissing[] = "结果列表中的文件都还在原处，没�
 constexpr char kCheckStopped[] = "查找已取消，没有更改任何记录。";
 constexpr char kFoundNotSaved[] = "找到的新位置无法写入文件标签库，记录和列表都保持原样。";
 
-// The file name shown beside the bar for step `done`: the one in hand, or the last once all are done.
-std::string_view NameAt(const std::vector<std::string>& paths, std::size_t done) {
-  if (paths.empty()) return {};
-  return search::FileNamePart(paths[std::min(done, paths.size() - 1)]);
-}
-
 std::string Stopped(const char* what, std::size_t done, std::size_t total) {
   return std::string(what) + "已取消：已完成 " + std::to_string(done) + " 个，共 " + std::to_string(total) +
          " 个；已完成的部分已保存。";
@@ -52,7 +43,7 @@ std::string Stopped(const char* what, std::size_t done, std::size_t total) {
 ResultListPanel::ResultListPanel(HWND list, store::RecordStore& store, Dialogs& dialogs, Tooltips& tooltips,
                                  search::FileOperations& files, search::FolderWalker& walker, LongWork work)
     : list_(list),
-      store_(store),
+      tables_(store),
       dialogs_(dialogs),
       tooltips_(tooltips),
       files_(files),
@@ -154,19 +145,18 @@ void ResultListPanel::DeleteTicked() {
   }
   if (dialogs_.Message(kConfirmDelete, MessageKind::kConfirm) != Answer::kOk) return;
   const std::vector<int> ticked = list_.TickedIndices();
-  search::DeleteOutcome outcome;
+  actions::DeleteResultsOutcome outcome;
   {
     ProgressRun run(work_.progress, kDeleting, paths.size());
-    // Selects the file-tag table itself, also after every step: the timer may select another.
-    outcome = search::DeleteRecordsByPath(store_, paths, [&](std::size_t done) {
-      return run.Step(done, NameAt(paths, done));
-    });
+    outcome = actions::DeleteResults(
+        tables_.tables().files, paths,
+        [&](std::size_t done, std::size_t, std::string_view name) { return run.Step(done, name); });
   }
   if (outcome.status != store::Status::kOk) {
     dialogs_.Message(kDeleteFailed, MessageKind::kError);
     return;
   }
-  if (outcome.handled == paths.size()) {
+  if (!outcome.stopped) {
     list_.RemoveTicked();
     return;
   }
@@ -195,7 +185,10 @@ void ResultListPanel::CopyTicked() {
   }
   const std::optional<std::string> folder = dialogs_.PickFolder(kCopyPrompt);
   if (!folder || folder->empty()) return;
-  const std::vector<std::string> failed = search::CopyInto(files_, TextsOf(list_.TickedIndices()), *folder);
+  const std::vector<std::string> sources = TextsOf(list_.TickedIndices());
+  const actions::CopyResultsOutcome outcome = actions::CopyResults(files_, sources, *folder);
+  std::vector<std::string> failed;
+  for (const actions::Skipped& each : outcome.skipped) failed.push_back(each.item);
   dialogs_.Message(search::CopyReport(failed), failed.empty() ? MessageKind::kNotice : MessageKind::kError);
 }
 
@@ -211,10 +204,9 @@ void ResultListPanel::MoveTicked() {
   search::MoveOutcome outcome;
   {
     ProgressRun run(work_.progress, kMoving, sources.size());
-    // Selects the file-tag table itself, after the folder dialog and after every step.
-    outcome = search::MoveInto(files_, store_, sources, *folder, [&](std::size_t moved) {
-      return run.Step(moved, NameAt(sources, moved));
-    });
+    outcome = actions::MoveResults(
+        tables_.tables().files, files_, sources, *folder,
+        [&](std::size_t moved, std::size_t, std::string_view name) { return run.Step(moved, name); });
   }
   // Each moved item keeps its place, its tick and the selection; only its text changes.
   const int selected = list_.Selected();
@@ -249,21 +241,19 @@ void ResultListPanel::FindMoved() {
     candidates.resize(static_cast<std::size_t>(list_.Count()));
     for (int i = 0; i < list_.Count(); ++i) candidates[static_cast<std::size_t>(i)] = i;
   }
-  std::vector<int> items;
-  std::vector<std::string> paths;
+  actions::MissingOutcome gone;
   {
     ProgressRun run(work_.progress, kChecking, candidates.size());
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
-      const std::string& path = list_.Text(candidates[i]);
-      if (!run.Step(i, search::FileNamePart(path))) {
-        dialogs_.Message(kCheckStopped, MessageKind::kNotice);
-        return;
-      }
-      if (files_.Exists(path)) continue;
-      items.push_back(candidates[i]);
-      paths.push_back(path);
-    }
+    gone = actions::FindMissing(
+        files_, TextsOf(candidates),
+        [&](std::size_t done, std::size_t, std::string_view name) { return run.Step(done, name); });
   }
+  if (gone.stopped) {
+    dialogs_.Message(kCheckStopped, MessageKind::kNotice);
+    return;
+  }
+  std::vector<int> items;
+  for (const std::size_t place : gone.missing) items.push_back(candidates[place]);
   if (items.empty()) {
     dialogs_.Message(ticked ? kNoneMissingTicked : kNoneMissing, MessageKind::kNotice);
     return;
@@ -271,56 +261,32 @@ void ResultListPanel::FindMoved() {
   const std::optional<std::string> folder = dialogs_.PickFolder(kFindPrompt);
   if (!folder || folder->empty()) return;
 
-  // Selects the file-tag table itself, after the folder dialog.
-  const std::vector<search::MissingResult> missing = search::LookUpMissing(store_, paths);
-  search::MovedReport report;
-  const bool any_file = std::any_of(missing.begin(), missing.end(), [](const search::MissingResult& result) {
-    return result.kind == search::MissingResult::Kind::kFile;
-  });
-  search::ContentMatches matches;
-  matches.found.resize(missing.size());
-  if (any_file) {
+  actions::FindMovedOutcome outcome;
+  {
+    // One window for both stages: the walk, whose total is not known, then the fingerprints.
     ProgressRun run(work_.progress, kListing, 0);
-    const search::FolderListing listing = walker_.ListFiles(
-        *folder, [&](std::size_t files_so_far, std::string_view at) { return run.Step(files_so_far, at); });
-    report.unnamable = listing.unnamable;
-    report.unreadable = listing.unreadable;
-    const std::vector<std::string>& files = listing.files;
-    if (listing.stopped) {
-      report.stopped_after = std::pair<std::size_t, std::size_t>{0, files.size()};
-    } else {
-      run.Stage(kMatching, files.size());
-      const fingerprint::FingerprintRun fingerprints =
-          fingerprint::ComputeFingerprints(files, work_.fingerprint_workers, [&](std::size_t done) {
-            return run.Step(done, NameAt(files, done));
-          });
-      if (fingerprints.stopped) {
-        report.stopped_after = std::pair<std::size_t, std::size_t>{fingerprints.fingerprints.size(), files.size()};
-      }
-      report.unreadable += static_cast<int>(
-          std::count(fingerprints.fingerprints.begin(), fingerprints.fingerprints.end(), std::string()));
-      matches = search::MatchByContent(missing, files, fingerprints.fingerprints);
-    }
+    bool matching = false;
+    outcome = actions::FindMovedFiles(
+        tables_.tables().files, walker_, TextsOf(items), *folder,
+        {.fingerprint_workers = work_.fingerprint_workers},
+        [&](std::size_t listed, std::size_t, std::string_view at) { return run.Step(listed, at); },
+        [&](std::size_t done, std::size_t total, std::string_view name) {
+          if (!matching) run.Stage(kMatching, total);
+          matching = true;
+          return run.Step(done, name);
+        });
   }
-  // Selects the file-tag table again: the progress let the timer run.
-  if (search::WriteFoundPaths(store_, missing, matches.found) != store::Status::kOk) {
+  if (outcome.status != store::Status::kOk) {
     dialogs_.Message(kFoundNotSaved, MessageKind::kError);
     return;
   }
   const int selected = list_.Selected();
-  for (std::size_t i = 0; i < missing.size(); ++i) {
-    if (missing[i].kind == search::MissingResult::Kind::kFolder) {
-      ++report.folders_skipped;
-    } else if (matches.found[i]) {
-      ++report.found;
-      list_.SetText(items[i], *matches.found[i]);
-      if (items[i] == selected) ShowTip(selected);
-    } else {
-      report.still_missing.push_back(missing[i].path);
-    }
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (!outcome.found[i]) continue;
+    list_.SetText(items[i], *outcome.found[i]);
+    if (items[i] == selected) ShowTip(selected);
   }
-  report.copies = !matches.with_copies.empty();
-  dialogs_.Message(search::MovedReportText(report), MessageKind::kNotice);
+  dialogs_.Message(search::MovedReportText(outcome.report), MessageKind::kNotice);
 }
 
 }  // namespace vellumark::app

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "actions/store_table.h"
 #include "search/file_operations.h"
 #include "search/folder_walk.h"
 #include "store/record_store.h"
@@ -53,7 +54,7 @@ class ResultListPanel final : public Panel {
   void RemoveTickedItems(const std::vector<int>& indices);
 
   ResultList list_;
-  store::RecordStore& store_;
+  actions::StoreTables tables_;
   Dialogs& dialogs_;
   Tooltips& tooltips_;
   search::FileOperations& files_;

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "search/tag_search.h"
+#include "actions/results.h"
 
 namespace vellumark::app {
 namespace {
@@ -36,12 +36,12 @@ void SearchPanel::Search() {
     dialogs_.Message(kTickFirst, MessageKind::kNotice);
     return;
   }
-  std::vector<std::string> paths;
-  store::Status status = search::SearchByTags(store_, tags, &paths);
+  actions::SearchOutcome found = actions::Search(tables_.tables().files, tags);
+  store::Status status = found.status;
   if (status == store::Status::kOk) {
     // The list takes its own room for the paths; running short there is the same failure.
     try {
-      results_.Append(std::move(paths));
+      results_.Append(std::move(found.paths));
     } catch (const std::bad_alloc&) {
       results_.Clear();
       status = store::Status::kOutOfMemory;

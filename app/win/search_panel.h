@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "actions/store_table.h"
 #include "store/record_store.h"
 #include "win/dialogs.h"
 #include "win/panel.h"
@@ -17,7 +18,7 @@ class SearchPanel final : public Panel {
  public:
   SearchPanel(const TagSource& tags, store::RecordStore& store, Dialogs& dialogs, ResultList& results,
               Tooltips& tooltips)
-      : tags_(tags), store_(store), dialogs_(dialogs), results_(results), tooltips_(tooltips) {}
+      : tags_(tags), tables_(store), dialogs_(dialogs), results_(results), tooltips_(tooltips) {}
 
   bool OnCommand(Control control, UINT code) override;
   bool OnControlMessage(Control control, const ControlMessage& message, LRESULT& result) override;
@@ -26,7 +27,7 @@ class SearchPanel final : public Panel {
 
  private:
   const TagSource& tags_;
-  store::RecordStore& store_;
+  actions::StoreTables tables_;
   Dialogs& dialogs_;
   ResultList& results_;
   Tooltips& tooltips_;

@@ -2,65 +2,49 @@
 
 #include <windows.h>
 
-#include "store/schemas.h"
+#include "actions/open_tables.h"
+#include "actions/store_table.h"
+#include "actions/tag_data.h"
+#include "store/platform/file_system.h"
 #include "win/text_codec.h"
 
 namespace vellumark::app {
 namespace {
 
-using store::Status;
-
-bool FileExists(const std::string& path) {
-  auto wide = WideFrom936(path);
-  return wide && GetFileAttributesW(wide->c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-void CreateDirectory936(const std::string& path) {
-  if (auto wide = WideFrom936(path)) CreateDirectoryW(wide->c_str(), nullptr);  // an existing one is fine
-}
-
-// Opens one table; only damage is worth a word to the user, the rest is silent by design.
-void OpenOne(store::RecordStore& store, const std::string& path, std::string_view password,
-             Dialogs& dialogs) {
-  if (store.OpenTable(path, false, password) == Status::kDamaged) {
-    dialogs.Message("数据表文件已损坏，本次运行不使用它，文件保持原样未作改动：\r\n" + path,
-                    MessageKind::kError);
-  }
+bool CreateDirectory936(std::string_view path) {
+  auto wide = WideFrom936(std::string(path));
+  return wide && CreateDirectoryW(wide->c_str(), nullptr);
 }
 
 }  // namespace
 
 TablePaths TablePathsIn(std::string_view program_directory) {
-  TablePaths paths;
-  paths.data_directory = std::string(program_directory) + "\\data";
-  paths.tag_table = std::string(program_directory) + store::kTagTableFile;
-  paths.file_table = std::string(program_directory) + store::kFileTagTableFile;
-  return paths;
+  const actions::ProgramFiles files = actions::ProgramFilesIn(program_directory);
+  return {files.data_directory, files.tag_table, files.file_table};
 }
 
 OpenOutcome OpenTables(store::RecordStore& store, const TablePaths& paths, Dialogs& dialogs,
                        maintenance::DatabasePassword& password) {
-  password.Clear();
-  OpenOutcome outcome;
-  if (!FileExists(paths.tag_table)) {
-    CreateDirectory936(paths.data_directory);
-    store.CreateTable(paths.tag_table, store::TagTableFields());
+  actions::ProgramFiles files;
+  files.data_directory = paths.data_directory;
+  files.tag_table = paths.tag_table;
+  files.file_table = paths.file_table;
+  const actions::OpenTablesOutcome outcome = actions::OpenTables(
+      store, store::PlatformFileSystem(), files, CreateDirectory936,
+      [&] { return dialogs.Input("数据库已被加密，请输入密码！", "输入密码"); }, password);
+  // Only damage is worth a word to the user; a wrong or cancelled password stays silent by design.
+  for (const std::string& damaged : outcome.damaged) {
+    dialogs.Message("数据表文件已损坏，本次运行不使用它，文件保持原样未作改动：\r\n" + damaged,
+                    MessageKind::kError);
   }
-  if (store.IsEncrypted(paths.tag_table)) {
-    outcome.encrypted = true;
-    if (auto typed = dialogs.Input("数据库已被加密，请输入密码！", "输入密码")) password.Replace(*typed);
-  }
-  OpenOne(store, paths.tag_table, password.text(), dialogs);
-  if (!FileExists(paths.file_table)) store.CreateTable(paths.file_table, store::FileTagTableFields());
-  OpenOne(store, paths.file_table, password.text(), dialogs);
-  return outcome;
+  return {outcome.encrypted};
 }
 
 std::string SummaryText(store::RecordStore& store) {
-  const std::int32_t tags = store.Select(store::kTagTableName) ? store.RecordCount() : 0;
-  const std::int32_t files = store.Select(store::kFileTagTableName) ? store.RecordCount() : 0;
-  return "数据库信息摘要： 当前数据库中共有标签" + std::to_string(tags) + "个  |  共记录了" +
-         std::to_string(files) + "个文件的标签信息。";
+  actions::StoreTables tables(store);
+  const actions::SummaryCounts counts = actions::CountRecords(tables.tables());
+  return "数据库信息摘要： 当前数据库中共有标签" + std::to_string(counts.tags) + "个  |  共记录了" +
+         std::to_string(counts.files) + "个文件的标签信息。";
 }
 
 }  // namespace vellumark::app

@@ -1,7 +1,7 @@
 #include "win/table_maintenance.h"
 
-#include "maintenance/table_clearing.h"
-#include "maintenance/table_export.h"
+#include "actions/database.h"
+#include "actions/store_table.h"
 #include "store/schemas.h"
 
 namespace vellumark::app {
@@ -36,8 +36,8 @@ MaintainedTable FileTagTableIn(std::string_view program_directory) {
 
 void ClearTableAsked(const MaintainedTable& table, store::RecordStore& store, Dialogs& dialogs) {
   if (dialogs.Message(table.clear_question, MessageKind::kConfirm) != Answer::kOk) return;
-  // Selected by name after the question: the summary timer selects its own table meanwhile.
-  if (maintenance::ClearTable(store, table.name) == store::Status::kOk) {
+  actions::StoreTable handle(store, table.name);
+  if (actions::ClearTable(handle) == store::Status::kOk) {
     dialogs.Message(table.cleared, MessageKind::kNotice);
   } else {
     dialogs.Message(table.clear_failed, MessageKind::kError);
@@ -47,8 +47,8 @@ void ClearTableAsked(const MaintainedTable& table, store::RecordStore& store, Di
 void ExportTableTold(const MaintainedTable& table, store::RecordStore& store, maintenance::TextFiles& files,
                      Dialogs& dialogs) {
   // The kept database password is not passed: an encrypted table is refused, never written out.
-  const ExportResult result =
-      maintenance::ExportTable(store, files, {table.name, table.table_path, table.text_path, {}});
+  actions::StoreTable handle(store, table.name);
+  const ExportResult result = actions::ExportTable(handle, files, table.table_path, table.text_path);
   switch (result) {
     case ExportResult::kWritten:
       dialogs.Message("数据库已写出，请查看相应TXT文件。", MessageKind::kNotice);

@@ -4,8 +4,10 @@
 
 #include <optional>
 
+#include "actions/store_table.h"
+#include "actions/tag_data.h"
 #include "store/checked_tags.h"
-#include "store/tag_tree_table.h"
+#include "store/schemas.h"
 #include "win/text_codec.h"
 
 namespace vellumark::app {
@@ -42,7 +44,8 @@ void TagTreePanel::Load() {
   SendMessageW(view_.window(), TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
   // Without redrawing, the control does not repaint after every one of many items.
   SendMessageW(view_.window(), WM_SETREDRAW, FALSE, 0);
-  store::LoadTagTree(store_, view_);
+  actions::StoreTable tags(store_, store::kTagTableName);
+  actions::LoadTagTree(tags, view_);
   SendMessageW(view_.window(), WM_SETREDRAW, TRUE, 0);
   InvalidateRect(view_.window(), nullptr, TRUE);
 }
@@ -96,7 +99,8 @@ void TagTreePanel::AddChild() {
 void TagTreePanel::DeleteSelected() {
   if (dialogs_.Message(kConfirmDelete, MessageKind::kConfirm) != Answer::kOk) return;
   view_.Delete(view_.Selected());
-  store::SaveTagTree(store_, view_);
+  actions::StoreTable tags(store_, store::kTagTableName);
+  actions::SaveTagTree(tags, view_);
 }
 
 void TagTreePanel::RemoveAllTags() {
@@ -121,7 +125,8 @@ bool TagTreePanel::EndLabelEdit(const NMTVDISPINFOW& info) {
       return false;
     }
   }
-  store::SaveTagTreeWithLabel(store_, view_, item, *text);
+  actions::StoreTable tags(store_, store::kTagTableName);
+  actions::SaveTagTreeWithLabel(tags, view_, item, *text);
   last_verdict_ = info.item.pszText != nullptr;
   return last_verdict_;
 }

@@ -3,11 +3,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "fingerprint/fingerprint.h"
-#include "fingerprint/parallel_fingerprints.h"
-#include "search/result_paths.h"
-#include "search/tag_list_text.h"
-#include "store/file_tag_records.h"
 #include "win/text_codec.h"
 
 namespace vellumark::app {
@@ -92,30 +87,26 @@ void TaggingPanel::OnFileSelectionChanged() {
   if (names.size() != 1) return;
   auto path = PathOf(names[0]);
   if (!path) return;
-  current_key_ = fingerprint::FileFingerprint(*path);
-  ShowTagsOfCurrentKey(controls_.file_tags);
+  ShowTags(actions::TagsOfFile(tables_.tables().files, *path), controls_.file_tags);
 }
 
 void TaggingPanel::OnFolderOpened(const std::string& folder) {
   Show(controls_.folder_tags, "");
-  current_key_ = store::FolderKey(folder);
-  ShowTagsOfCurrentKey(controls_.folder_tags);
+  ShowTags(actions::TagsOfFolder(tables_.tables().files, folder), controls_.folder_tags);
 }
 
-void TaggingPanel::ShowTagsOfCurrentKey(HWND box) {
-  // An unreadable file has no key and so no tags; there is nothing to look up.
+void TaggingPanel::ShowTags(const actions::TagsLookup& lookup, HWND box) {
+  current_key_ = lookup.key;
+  // An unreadable file has no key and so no tags; nothing was looked up.
   if (current_key_.empty()) return;
-  const std::optional<std::string> tags = store::FindTagsByKey(store_, current_key_);
-  const store::Status status = store_.last_status();
-  if (status == store::Status::kOutOfMemory || status == store::Status::kIoError ||
-      status == store::Status::kDamaged) {
+  if (lookup.status != store::Status::kOk) {
     // One click on a file may tell the list's selection changed more than once; one message will do.
-    if (failure_told_for_ != current_key_) dialogs_.Message(ReadFailed(status), MessageKind::kError);
+    if (failure_told_for_ != current_key_) dialogs_.Message(ReadFailed(lookup.status), MessageKind::kError);
     failure_told_for_ = current_key_;
     return;
   }
   failure_told_for_.clear();
-  if (tags) Show(box, *tags);
+  if (lookup.tags) Show(box, *lookup.tags);
 }
 
 std::vector<std::string> TaggingPanel::TagsOrComplain() {
@@ -134,66 +125,55 @@ void TaggingPanel::AssignToSelectedFiles() {
   if (tags.empty()) return;
   if (dialogs_.Message(kConfirmFiles, MessageKind::kConfirm) != Answer::kOk) return;
 
-  // The selection as it stands after the question; each file is keyed by its content.
+  // The selection as it stands after the question; a name the code page cannot hold is shown as
+  // well as it can be.
   const std::vector<std::wstring> names = browser_.SelectedFileNames();
-  const std::string tag_list_text = search::BuildTagListText(tags);
-  std::vector<std::string> paths;
-  std::vector<std::string> skipped;
-  paths.reserve(names.size());
+  std::vector<actions::FileToTag> chosen;
+  chosen.reserve(names.size());
   for (const std::wstring& name : names) {
     auto path = PathOf(name);
-    if (path) {
-      paths.push_back(std::move(*path));
-      continue;
-    }
-    if (names.size() == 1) {
-      dialogs_.Message(NotIn936(ShownIn936(browser_.FileListDirectory() + L"\\" + name)), MessageKind::kError);
-      return;
-    }
-    skipped.push_back(ShownIn936(name));
+    chosen.push_back(path ? actions::FileToTag{std::move(*path)}
+                          : actions::FileToTag{ShownIn936(name), false});
   }
-  // The fingerprints come back in selection order, so the records change as one file after the
-  // other would change them, however many workers computed them.
-  fingerprint::FingerprintRun run;
+  const std::size_t nameable = static_cast<std::size_t>(std::count_if(
+      chosen.begin(), chosen.end(), [](const actions::FileToTag& file) { return file.nameable; }));
+  actions::TagFilesOutcome outcome;
   {
-    ProgressRun progress(work_.progress, kTagging, paths.size());
-    run = fingerprint::ComputeFingerprints(paths, work_.fingerprint_workers, [&](std::size_t done) {
-      return progress.Step(done, paths.empty() ? std::string_view() : search::FileNamePart(paths[std::min(done, paths.size() - 1)]));
-    });
+    ProgressRun progress(work_.progress, kTagging, nameable);
+    outcome = actions::TagFiles(
+        tables_.tables().files, chosen, tags, {.fingerprint_workers = work_.fingerprint_workers},
+        [&](std::size_t done, std::size_t, std::string_view name) { return progress.Step(done, name); });
   }
-  std::vector<store::TagTarget> targets;
-  targets.reserve(run.fingerprints.size());
-  for (std::size_t i = 0; i < run.fingerprints.size(); ++i) {
-    current_file_path_ = paths[i];
-    current_key_ = run.fingerprints[i];
-    if (current_key_.empty()) {
-      // Every unreadable file has the same empty key; tagging it would tag all of them at once.
-      if (names.size() == 1) {
-        dialogs_.Message(Unreadable(paths[i]), MessageKind::kError);
-        return;
-      }
-      skipped.push_back(paths[i]);
-      continue;
-    }
-    targets.push_back({current_key_, paths[i]});
+  if (outcome.fingerprinted > 0) {
+    current_file_path_ = outcome.last_path;
+    current_key_ = outcome.last_key;
   }
-  const std::string stopped =
-      run.stopped ? "已取消：已给 " + std::to_string(run.fingerprints.size()) + " 个文件（共 " +
-                        std::to_string(paths.size()) + " 个）处理完毕，其余文件的标签没有改变。"
-                  : std::string();
-  if (targets.empty()) {
-    dialogs_.Message(run.stopped ? stopped : "选中的文件都无法读取或命名，没有添加任何标签：" + NameList(skipped),
-                     run.stopped ? MessageKind::kNotice : MessageKind::kError);
+  if (names.size() == 1 && outcome.skipped.size() == 1) {
+    // One file alone is named in a message of its own.
+    const bool unnamable = outcome.skipped[0].reason == actions::SkipReason::kUnnamable;
+    dialogs_.Message(unnamable ? NotIn936(ShownIn936(browser_.FileListDirectory() + L"\\" + names[0]))
+                               : Unreadable(outcome.skipped[0].item),
+                     MessageKind::kError);
     return;
   }
-  // The dialogs let the timer run, which selects the other table; the records select theirs again.
-  const store::Status saved = store::AssignTags(store_, targets, tag_list_text);
-  if (saved != store::Status::kOk) {
-    dialogs_.Message(SaveFailed(saved), MessageKind::kError);
+  std::vector<std::string> skipped;
+  for (const actions::Skipped& each : outcome.skipped) skipped.push_back(each.item);
+  const std::string stopped = outcome.stopped ? "已取消：已给 " + std::to_string(outcome.fingerprinted) +
+                                                    " 个文件（共 " + std::to_string(outcome.to_fingerprint) +
+                                                    " 个）处理完毕，其余文件的标签没有改变。"
+                                              : std::string();
+  if (outcome.status == store::Status::kOk && outcome.tagged.empty()) {
+    dialogs_.Message(
+        outcome.stopped ? stopped : "选中的文件都无法读取或命名，没有添加任何标签：" + NameList(skipped),
+        outcome.stopped ? MessageKind::kNotice : MessageKind::kError);
     return;
   }
-  Show(controls_.file_tags, tag_list_text);
-  std::string done = run.stopped ? stopped : std::string(kTagsAdded);
+  if (outcome.status != store::Status::kOk) {
+    dialogs_.Message(SaveFailed(outcome.status), MessageKind::kError);
+    return;
+  }
+  Show(controls_.file_tags, outcome.tag_list_text);
+  std::string done = outcome.stopped ? stopped : std::string(kTagsAdded);
   if (!skipped.empty()) {
     done += "\r\n\r\n以下 " + std::to_string(skipped.size()) + " 个文件无法读取或命名，没有添加标签：" +
             NameList(skipped);
@@ -217,15 +197,13 @@ void TaggingPanel::AssignToFolder() {
                      MessageKind::kError);
     return;
   }
-  const std::string tag_list_text = search::BuildTagListText(tags);
-  current_key_ = store::FolderKey(*folder);
-  const store::TagTarget target{current_key_, *folder};
-  const store::Status saved = store::AssignTags(store_, {&target, 1}, tag_list_text);
-  if (saved != store::Status::kOk) {
-    dialogs_.Message(SaveFailed(saved), MessageKind::kError);
+  const actions::TagFolderOutcome outcome = actions::TagFolder(tables_.tables().files, *folder, tags);
+  current_key_ = outcome.key;
+  if (outcome.status != store::Status::kOk) {
+    dialogs_.Message(SaveFailed(outcome.status), MessageKind::kError);
     return;
   }
-  Show(controls_.folder_tags, tag_list_text);
+  Show(controls_.folder_tags, outcome.tag_list_text);
   dialogs_.Message(kTagsAdded, MessageKind::kNotice);
 }
 

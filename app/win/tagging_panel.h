@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "actions/store_table.h"
+#include "actions/tag_data.h"
 #include "store/record_store.h"
 #include "win/dialogs.h"
 #include "win/file_browser.h"
@@ -26,12 +28,12 @@ struct TaggingControls {
 
 class TaggingPanel final : public Panel, public BrowserListener {
  public:
-  TaggingPanel(TaggingControls controls, FileBrowser& browser, const TagSource& tags, store::RecordStore& store,
-               Dialogs& dialogs, Tooltips& tooltips, LongWork work)
+  TaggingPanel(TaggingControls controls, FileBrowser& browser, const TagSource& tags,
+               store::RecordStore& store, Dialogs& dialogs, Tooltips& tooltips, LongWork work)
       : controls_(controls),
         browser_(browser),
         tags_(tags),
-        store_(store),
+        tables_(store),
         dialogs_(dialogs),
         tooltips_(tooltips),
         work_(work) {}
@@ -50,8 +52,8 @@ class TaggingPanel final : public Panel, public BrowserListener {
   const std::string& current_key() const { return current_key_; }
 
  private:
-  // Shows the tags recorded under the current key in `box`; a look-up that fails is told instead.
-  void ShowTagsOfCurrentKey(HWND box);
+  // Shows the tags found in `box` and keeps their key; a look-up that failed is told instead.
+  void ShowTags(const actions::TagsLookup& lookup, HWND box);
   // The tag source's tags, or nothing after telling the user that none is ticked or selected.
   std::vector<std::string> TagsOrComplain();
   // The file list's folder joined with a name, as a code page 936 path; nullopt when it has no such form.
@@ -60,7 +62,7 @@ class TaggingPanel final : public Panel, public BrowserListener {
   TaggingControls controls_;
   FileBrowser& browser_;
   const TagSource& tags_;
-  store::RecordStore& store_;
+  actions::StoreTables tables_;
   Dialogs& dialogs_;
   Tooltips& tooltips_;
   LongWork work_;
