@@ -811,7 +811,7 @@ TEST_F(RecordStoreTest, AFailedCommitLeavesTheFileByteForByte) {
   const auto fill = [&] {
     RecordStore::Batch batch(store_);
     for (int i = 0; i < 3000; ++i) {
-      if (!store_.Add(FileTagRow("h" + std::to_string(i), std::string(100, 'p'), "t+"))) break;
+      if (!store_.Add(FileTagRow(std::to_string(i), std::string(100, 'p'), "t+"))) break;
     }
     return batch.Commit();
   };
