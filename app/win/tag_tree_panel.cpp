@@ -142,7 +142,8 @@ bool TagTreePanel::EndLabelEdit(const NMTVDISPINFOW& info) {
     }
   }
   if (table_unreadable_) {
-    dialogs_.Message(kNotSavedUnreadable, MessageKind::kError);
+    // A cancelled edit changed nothing the user needs to hear about.
+    if (info.item.pszText != nullptr) dialogs_.Message(kNotSavedUnreadable, MessageKind::kError);
     return false;
   }
   // Refusing the edit keeps the old label in the control, as the failed save kept it in the table.
