@@ -21,8 +21,7 @@ SummaryCounts CountRecords(Tables tables) {
 
 Status LoadTagTree(TableHandle& tags, store::TagTree& tree) {
   if (!tags.IsOpen()) return Status::kNotFound;
-  store::LoadTagTree(tags.Selected(), tree);
-  return Status::kOk;
+  return store::LoadTagTree(tags.Selected(), tree);
 }
 
 Status SaveTagTree(TableHandle& tags, const store::TagTree& tree) {

@@ -26,7 +26,8 @@ struct SummaryCounts {
 SummaryCounts CountRecords(Tables tables);
 
 // Adds the tag table's records to `tree` (which the caller has emptied). kNotFound when the table
-// is not open; the tree then gets nothing.
+// is not open; the tree then gets nothing. A record that cannot be read ends the load with its
+// status, the records before it added.
 store::Status LoadTagTree(TableHandle& tags, store::TagTree& tree);
 // Rewrites the tag table from the tree in one batch.
 store::Status SaveTagTree(TableHandle& tags, const store::TagTree& tree);

@@ -6,8 +6,9 @@
 
 namespace vellumark::maintenance {
 
-TablePasswordOutcome SetPasswordOfBothTables(store::RecordStore& store, std::string_view password) {
-  return SetPasswordOfBothTables(store, password, {}, {});
+TablePasswordOutcome SetPasswordOfBothTables(store::RecordStore& store, std::string_view password,
+                                             std::string_view tag_table_before) {
+  return SetPasswordOfBothTables(store, password, {}, tag_table_before);
 }
 
 TablePasswordOutcome SetPasswordOfBothTables(store::RecordStore& store, std::string_view password,
@@ -18,8 +19,10 @@ TablePasswordOutcome SetPasswordOfBothTables(store::RecordStore& store, std::str
   TablePasswordOutcome outcome{statuses[0], statuses[1]};
   outcome.stopped =
       outcome.tag_table == store::Status::kCancelled || outcome.file_table == store::Status::kCancelled;
-  if (outcome.stopped && outcome.tag_table == store::Status::kOk) {
-    // The tag table is small, so putting it back costs little beside the key derivation.
+  if (outcome.tag_table == store::Status::kOk && outcome.file_table != store::Status::kOk) {
+    // Both tables must open under the one password asked for at start-up, so a tag table rewritten
+    // beside a file-tag table that was not goes back. It is small, so that costs little beside the
+    // key derivation.
     const std::string_view tag_table[] = {store::kTagTableName};
     if (store.SetPasswordOfTables(tag_table, tag_table_before)[0] == store::Status::kOk)
       outcome.tag_table = store::Status::kCancelled;

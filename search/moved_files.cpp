@@ -85,11 +85,9 @@ store::Status WriteFoundPaths(store::RecordStore& store, std::span<const Missing
     if (!found[i] || missing[i].kind != MissingResult::Kind::kFile) continue;
     // A result listed twice has its record moved by its first occurrence already.
     if (!GoToRecord(store, missing[i].key, missing[i].path)) continue;
-    if (!store.Write({{store::kPathField, store::Value(*found[i])}})) {
-      const store::Status failed = store.last_status();
-      batch.Commit();
-      return failed;
-    }
+    // A failed step fails the whole batch: the table keeps every old path, and the batch rolls
+    // back as it goes out of scope.
+    if (!store.Write({{store::kPathField, store::Value(*found[i])}})) return store.last_status();
   }
   return batch.Commit();
 }

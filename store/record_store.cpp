@@ -122,9 +122,9 @@ bool RecordStore::IsEncrypted(std::string_view path) const {
 
 void RecordStore::CloseAll() {
   ++change_count_;
-  // Changes of an unfinished batch are committed rather than lost.
+  // An unfinished batch is not half of an action to keep: its changes go, as at a power cut.
   if (batch_depth_ > 0) {
-    for (auto& table : tables_) table->CommitBatch();
+    for (auto& table : tables_) table->RollbackBatch();
   }
   tables_.clear();
   current_ = nullptr;
@@ -149,7 +149,10 @@ std::int32_t RecordStore::RecordCount() const {
 
 bool RecordStore::GoFirst() {
   Table* table = Usable();
-  if (table == nullptr) return false;
+  if (table == nullptr) {
+    FailBatchOnRead();
+    return false;
+  }
   table->set_current(0);
   return table->count() > 0;
 }
@@ -191,6 +194,7 @@ Value RecordStore::ReadAt(int position) const {
     std::span<const std::uint8_t> record;
     last_status_ = current_->ReadCurrent(&record);
     if (last_status_ != Status::kOk) {
+      FailBatchOnRead();
       if (is_int) return std::int32_t{0};
       return std::string();
     }
@@ -243,7 +247,10 @@ std::string_view RecordStore::ReadTextViewAt(int position) const {
   }
   std::span<const std::uint8_t> record;
   last_status_ = current_->ReadCurrent(&record);
-  if (last_status_ != Status::kOk) return {};
+  if (last_status_ != Status::kOk) {
+    FailBatchOnRead();
+    return {};
+  }
   return schema.TextAt(record.data(), position - 1);
 }
 
@@ -264,22 +271,46 @@ std::vector<FieldDef> RecordStore::Fields() const {
   return OrOutOfMemory(last_status_, std::vector<FieldDef>(), [&] { return current_->schema().fields(); });
 }
 
-bool RecordStore::Write(std::initializer_list<std::pair<std::string_view, Value>> fields) {
+Table* RecordStore::Changeable() {
   ++change_count_;
+  if (batch_failure_ != Status::kOk) {
+    last_status_ = batch_failure_;
+    return nullptr;
+  }
   Table* table = Usable();
+  if (table == nullptr) FailBatch(last_status_);
+  return table;
+}
+
+bool RecordStore::Changed(bool ok) {
+  if (!ok) FailBatch(last_status_);
+  return ok;
+}
+
+void RecordStore::FailBatch(Status status) const {
+  if (batch_depth_ > 0 && batch_failure_ == Status::kOk && status != Status::kOk) batch_failure_ = status;
+}
+
+void RecordStore::FailBatchOnRead() const {
+  if (last_status_ == Status::kOutOfMemory || last_status_ == Status::kIoError ||
+      last_status_ == Status::kDamaged)
+    FailBatch(last_status_);
+}
+
+bool RecordStore::Write(std::initializer_list<std::pair<std::string_view, Value>> fields) {
+  Table* table = Changeable();
   if (table == nullptr) return false;
   last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory, [&] {
     return table->Write(std::span<const std::pair<std::string_view, Value>>(fields.begin(), fields.size()));
   });
-  return last_status_ == Status::kOk;
+  return Changed(last_status_ == Status::kOk);
 }
 
 bool RecordStore::Add(std::span<const Value> values) {
-  ++change_count_;
-  Table* table = Usable();
+  Table* table = Changeable();
   if (table == nullptr) return false;
   last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory, [&] { return table->Add(values); });
-  return last_status_ == Status::kOk;
+  return Changed(last_status_ == Status::kOk);
 }
 
 bool RecordStore::Find(const std::function<bool(const RecordView&)>& condition) {
@@ -289,6 +320,7 @@ bool RecordStore::Find(const std::function<bool(const RecordView&)>& condition) 
   const bool found =
       OrOutOfMemory(last_status_, false, [&] { return table->Find(condition, &last_status_); });
   table->AfterFailedRead(last_status_);
+  FailBatchOnRead();
   return found;
 }
 
@@ -308,7 +340,9 @@ std::int32_t RecordStore::ScanTexts(std::span<const int> positions,
       return 0;
     }
   }
-  return static_cast<std::int32_t>(current_->ScanTexts(positions, visit, &last_status_));
+  const auto visited = static_cast<std::int32_t>(current_->ScanTexts(positions, visit, &last_status_));
+  FailBatchOnRead();
+  return visited;
 }
 
 bool RecordStore::FindEqual(std::string_view field, const Value& value) {
@@ -318,40 +352,39 @@ bool RecordStore::FindEqual(std::string_view field, const Value& value) {
   last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory,
                                [&] { return table->FindEqual(field, value, &found); });
   table->AfterFailedRead(last_status_);
+  FailBatchOnRead();
   return found;
 }
 
 bool RecordStore::DeleteCurrent() {
-  ++change_count_;
-  Table* table = Usable();
+  Table* table = Changeable();
   if (table == nullptr) return false;
   last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory, [&] { return table->DeleteCurrent(); });
-  return last_status_ == Status::kOk;
+  return Changed(last_status_ == Status::kOk);
 }
 
 bool RecordStore::Purge() {
-  ++change_count_;
-  Table* table = Usable();
+  Table* table = Changeable();
   if (table == nullptr) return false;
   last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory, [&] { return table->Purge(); });
-  return last_status_ == Status::kOk;
+  return Changed(last_status_ == Status::kOk);
 }
 
 bool RecordStore::Clear() {
-  ++change_count_;
-  Table* table = Usable();
+  Table* table = Changeable();
   if (table == nullptr) return false;
   last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory, [&] { return table->Clear(); });
-  return last_status_ == Status::kOk;
+  return Changed(last_status_ == Status::kOk);
 }
 
 Status RecordStore::SetPassword(std::string_view password, const RewriteProgress& progress) {
-  ++change_count_;
   std::optional<Cipher> derived;
-  Table* table = Usable();
+  Table* table = Changeable();
   if (table == nullptr) return last_status_;
-  return last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory,
-                                      [&] { return table->SetPassword(password, derived, progress); });
+  last_status_ = OrOutOfMemory(last_status_, Status::kOutOfMemory,
+                               [&] { return table->SetPassword(password, derived, progress); });
+  Changed(last_status_ == Status::kOk);
+  return last_status_;
 }
 
 std::vector<Status> RecordStore::SetPasswordOfTables(std::span<const std::string_view> names,
@@ -383,25 +416,35 @@ Status RecordStore::BeginBatch() {
   return Status::kOk;
 }
 
-Status RecordStore::EndBatch() {
-  if (batch_depth_ == 0 || --batch_depth_ > 0) return Status::kOk;
-  ++change_count_;  // a failed commit puts the tables back as their files hold them
-  Status result = Status::kOk;
+Status RecordStore::EndBatch(bool commit) {
+  if (batch_depth_ == 0) return Status::kOk;
+  if (!commit) FailBatch(Status::kCancelled);
+  if (--batch_depth_ > 0) return batch_failure_;
+  ++change_count_;  // a rollback or a failed commit puts the tables back as their files hold them
+  Status result = batch_failure_;
+  batch_failure_ = Status::kOk;
   for (auto& table : tables_) {
-    Status s = table->CommitBatch();
-    if (result == Status::kOk) result = s;
+    if (result != Status::kOk) {
+      table->RollbackBatch();
+      continue;
+    }
+    result = table->CommitBatch();
   }
-  return last_status_ = result;
+  // A rollback at the end of a scope leaves the status of the step that failed for the caller.
+  if (commit) last_status_ = result;
+  return result;
 }
 
 RecordStore::Batch::Batch(RecordStore& store) : store_(&store) { store_->BeginBatch(); }
 
-RecordStore::Batch::~Batch() { Commit(); }
+RecordStore::Batch::~Batch() {
+  if (!done_) store_->EndBatch(false);
+}
 
 Status RecordStore::Batch::Commit() {
   if (done_) return Status::kOk;
   done_ = true;
-  return store_->EndBatch();
+  return store_->EndBatch(true);
 }
 
 }  // namespace vellumark::store

@@ -164,12 +164,25 @@ class RecordStore {
   std::vector<Status> SetPasswordOfTables(std::span<const std::string_view> names, std::string_view password,
                                           const RewriteProgress& progress = {});
 
-  // Groups changes: each table changed inside commits all-or-nothing, durably, when the outermost
-  // batch ends. Without a batch every change is durable when it returns.
+  // Groups the changes of one action so that they happen all or none. Each table changed inside
+  // commits atomically and durably when the outermost batch commits; tables are committed one after
+  // the other, so a batch that changes two tables is all or nothing per table.
+  //
+  // The batch fails at its first failed step: a change that reports failure, or a read, find or
+  // scan that fails for want of memory or a readable file (kOutOfMemory, kIoError, kDamaged), since
+  // the caller went on from an answer it never got. Later changes in it are refused with that
+  // status, and Commit puts every table back at its last commit and returns it. A batch that ends
+  // without Commit (an early return, an exception) is rolled back the same way.
+  //
+  // Nested batches: the outermost decides. An inner Commit returns the batch's first failure so far
+  // and commits nothing; an inner batch that fails, or ends without Commit (kCancelled), dooms the
+  // outer one. Closing the tables inside a batch drops its changes.
+  //
+  // Without a batch every change is durable when it returns.
   class Batch {
    public:
     explicit Batch(RecordStore& store);
-    ~Batch();  // commits if Commit was not called
+    ~Batch();  // rolls back if Commit was not called
     Status Commit();
     Batch(const Batch&) = delete;
     Batch& operator=(const Batch&) = delete;
@@ -194,7 +207,17 @@ class RecordStore {
 
  private:
   Status BeginBatch();
-  Status EndBatch();
+  // Ends one level of batch; the outermost commits when `commit` holds and nothing failed, and
+  // rolls back otherwise.
+  Status EndBatch(bool commit);
+  // Inside a batch, remembers the first failure, which dooms the batch.
+  void FailBatch(Status status) const;
+  // The same for a read: only a failure that leaves the caller without an answer counts.
+  void FailBatchOnRead() const;
+  // Starts a change: counts it, refuses it in a failed batch, and gives the usable current table.
+  Table* Changeable();
+  // Ends a change: a failure inside a batch dooms it.
+  bool Changed(bool ok);
   // The current table, restored first if an allocation failure left it stale; nullptr (and the
   // reason in last_status_) when there is none or memory is still short.
   Table* Usable();
@@ -203,6 +226,7 @@ class RecordStore {
   std::vector<std::unique_ptr<Table>> tables_;
   Table* current_ = nullptr;
   int batch_depth_ = 0;
+  mutable Status batch_failure_ = Status::kOk;  // the first failed step of the open batch
   std::uint64_t change_count_ = 0;
   mutable Status last_status_ = Status::kOk;
 };

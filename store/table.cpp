@@ -343,7 +343,7 @@ Status Table::FinishChange() {
 Status Table::CommitBatch() {
   if (batch_failure_ != Status::kOk) {
     Status failure = batch_failure_;
-    batch_failure_ = Status::kOk;
+    RollbackBatch();
     return failure;
   }
   if (broken_ || read_only_ || stale_ || !file_->HasUncommitted()) return Status::kOk;
@@ -358,6 +358,17 @@ Status Table::CommitBatch() {
   });
 }
 
+void Table::RollbackBatch() {
+  const bool changed = batch_failure_ != Status::kOk || stale_ || (file_ && file_->HasUncommitted());
+  batch_failure_ = Status::kOk;
+  if (!changed || broken_ || read_only_ || !file_) return;
+  // Reloading is how memory returns to the last commit; when memory is short for it, the table
+  // shows nothing until Restore gets it back, as after any allocation failure.
+  file_->DiscardPending();
+  stale_ = true;
+  Restore();
+}
+
 // Memory got ahead of the file; read the file again so both agree on the last commit.
 void Table::Recover() {
   std::uint32_t current = current_;
@@ -369,6 +380,9 @@ void Table::Recover() {
     // What the file holds can no longer be read; show nothing rather than a guess.
     ResetMemory();
     broken_ = true;
+  } else if (!read_only_) {
+    // Cut to the end the file itself names, never further: the reload read it from there.
+    file_->CutUncommitted();
   }
   set_current(current);
 }

@@ -73,8 +73,10 @@ class Table {
   void AfterFailedRead(Status status);
 
   // Makes the changes of the ending batch durable; the failure's status when the batch failed on
-  // the way.
+  // the way, and then the table is back at its last commit.
   Status CommitBatch();
+  // Drops the changes of the ending batch: memory and file go back to the last commit.
+  void RollbackBatch();
 
   // True after an allocation failure left memory unlike the file and reloading could not finish;
   // the table then shows no records until Restore succeeds.

@@ -530,9 +530,25 @@ Status TableFile::WriteMetaSlot() {
   int slot = static_cast<int>(next_sequence_ & 1);
   SlotBytes bytes;
   if (Status s = BuildSlot(cipher_, slot, content, &bytes); s != Status::kOk) return s;
-  if (IoStatus s = file_->WriteAt(kHeaderBytes + slot * kMetaSlotBytes, bytes); s != IoStatus::kOk)
+  const std::uint64_t at = kHeaderBytes + slot * kMetaSlotBytes;
+  // The slot's old bytes go back when the new ones cannot be made durable: a commit that reports
+  // failure must not leave a slot that a later reload or open would take as committed.
+  SlotBytes old;
+  if (Status s = ReadExactly(*file_, at, old); s != Status::kOk) return s;
+  IoStatus s = file_->WriteAt(at, bytes);
+  if (s == IoStatus::kOk) s = file_->Sync();
+  if (s != IoStatus::kOk) {
+    if (file_->WriteAt(at, old) == IoStatus::kOk) file_->Sync();
     return FromIo(s);
+  }
   return Status::kOk;
+}
+
+void TableFile::CutUncommitted() {
+  std::uint64_t size = 0;
+  if (file_->Size(&size) != IoStatus::kOk || size <= committed_end_) return;
+  // Only frames past the committed end go; a failure leaves them unused, as before.
+  file_->Truncate(committed_end_);
 }
 
 Status TableFile::Commit() {
@@ -542,7 +558,6 @@ Status TableFile::Commit() {
   if (write_end_ == committed_end_) return Status::kOk;
   if (IoStatus s = file_->Sync(); s != IoStatus::kOk) return FromIo(s);
   if (Status s = WriteMetaSlot(); s != Status::kOk) return s;
-  if (IoStatus s = file_->Sync(); s != IoStatus::kOk) return FromIo(s);
   committed_end_ = write_end_;
   ++next_sequence_;
   return Status::kOk;

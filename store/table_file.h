@@ -97,6 +97,10 @@ class TableFile {
   Status Commit();
   // Drops operations not yet written; already written frames stay past the committed end, unused.
   void DiscardPending() { pending_.resize(kFramePrefix); }
+  // Cuts the file back to the committed end after a reload, so that a commit or batch that did not
+  // finish leaves the file byte for byte as its last commit did. Best effort: frames that stay are
+  // past the end and unused.
+  void CutUncommitted();
 
   std::uint64_t log_bytes() const { return committed_end_ - kDataStart; }
   const Cipher& cipher() const { return cipher_; }

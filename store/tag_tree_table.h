@@ -11,11 +11,15 @@ namespace vellumark::store {
 
 // Adds the table's records to `tree` in table order, each as the last child of the item its parent
 // number names (at the top level when it names none yet), and expands that parent. A tag table
-// that is not open adds nothing. Leaves `taglist` current when it is open.
-void LoadTagTree(RecordStore& store, TagTree& tree);
+// that is not open adds nothing and gives the selection's failure. A record that cannot be read
+// ends the load there with the reason, `tree` holding the items before it. Leaves `taglist`
+// current when it is open.
+Status LoadTagTree(RecordStore& store, TagTree& tree);
 
 // Rewrites the tag table from `tree` in one batch, so a crash leaves either the old records or the
-// new ones, each durable once the call returns kOk. Leaves `taglist` current when it is open.
+// new ones, each durable once the call returns kOk; any other result leaves the table as it was.
+// A table whose fields are not the tag table's is refused with kInvalidArgument before anything
+// changes. Leaves `taglist` current when it is open.
 Status SaveTagTree(RecordStore& store, const TagTree& tree);
 
 // Saves the tree while `item` still carries its old label, and writes `text` into the record whose

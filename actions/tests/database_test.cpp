@@ -129,7 +129,6 @@ TEST(DatabaseFaultTest, AFaultAtAnyWriteOfAPasswordChangeLeavesEachTableOpeningA
 }
 
 TEST(DatabaseFaultTest, AFaultAtAnyWriteOfAClearLeavesTheTableAsBefore) {
-  GTEST_SKIP() << testing::kAwaitsBatchRollback;
   TableRows cleared = kRows;
   cleared.files.clear();
   EXPECT_GT(testing::ExpectAllOrNothing(kRows, cleared,

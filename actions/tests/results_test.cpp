@@ -221,7 +221,6 @@ TEST(RankingTest, AnEmptyTagTableHasNothingToShow) {
 }
 
 TEST(ResultsFaultTest, AFaultAtAnyWriteLeavesTheTablesAsBefore) {
-  GTEST_SKIP() << testing::kAwaitsBatchRollback;
   const std::vector<std::string> paths = {"C:\\a.txt", "C:\\c.txt"};
   TableRows deleted = kRows;
   deleted.files = {kRows.files[1], kRows.files[3]};
@@ -250,7 +249,6 @@ TEST(ResultsFaultTest, AFaultAtAnyWriteLeavesTheTablesAsBefore) {
 }
 
 TEST(ResultsFaultTest, AFaultAtAnyWriteOfTheFoundPathsLeavesTheTablesAsBefore) {
-  GTEST_SKIP() << testing::kAwaitsBatchRollback;
   TempFolder temp;
   const std::string a = temp.Write("x/a.txt", "A");
   const std::string b = temp.Write("y/b.txt", "B");

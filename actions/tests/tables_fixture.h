@@ -91,9 +91,6 @@ class TablesFixture {
 // Runs `action` on tables made from `before` once for every mutating call it makes, failing that
 // one call. Whatever the fault hit, the files then hold either `before` (the action reported a
 // failure) or `after` (it reported success). Returns how many runs the fault hit.
-// Until an uncommitted or failed batch rolls back in the store, a fault in the middle of a commit
-// can leave part of it in the file; the tests that rely on that are skipped with this reason.
-inline constexpr char kAwaitsBatchRollback[] = "awaits the store's rollback of failed batches";
 
 inline int ExpectAllOrNothing(const TableRows& before, const TableRows& after,
                               const std::function<store::Status(TablesFixture&)>& action) {

@@ -245,7 +245,6 @@ TEST(TagFolderTest, AFolderGetsOneRecordUnderItsPathKeyAndNoTagsIsRefused) {
 
 // A fault at any write leaves the tables as they were, or the action reports success and all of it is there.
 TEST(TagDataFaultTest, AFaultAtAnyWriteLeavesTheTablesAsBefore) {
-  GTEST_SKIP() << testing::kAwaitsBatchRollback;
   TempFolder temp;
   const std::string a = temp.Write("a.txt", "A");
   const std::string b = temp.Write("b.txt", "B");

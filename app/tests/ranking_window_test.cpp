@@ -306,6 +306,7 @@ TEST_P(RankingCancelTest, CancelLeavesTheListShownBeforeAndSaysSo) {
   {
     store::RecordStore::Batch batch(*store_);
     AddFiles(std::vector<std::string>(10000, "照片+"));
+    ASSERT_EQ(batch.Commit(), store::Status::kOk);
   }
   ClickTab(0);
   progress_.Reset();

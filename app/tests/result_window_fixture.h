@@ -53,6 +53,7 @@ class ResultWindowTest : public WindowTest {
     ASSERT_TRUE(store_->Select(store::kFileTagTableName));
     store::RecordStore::Batch batch(*store_);
     for (const Row& row : rows) ASSERT_TRUE(store_->Add(row));
+    ASSERT_EQ(batch.Commit(), store::Status::kOk);
   }
   std::vector<Row> Records() {
     std::vector<Row> rows;

@@ -354,5 +354,28 @@ TEST_F(TagTreeWindowTest, DeleteKeyAsksLikeTheMenu) {
   EXPECT_EQ(TagRows(), RowsOf(View()));
 }
 
+// A rename whose save fails (here for want of the memory the look-up of the renamed record needs)
+// leaves the table as it was; the control shows the old label again and the user is told.
+TEST_F(TagTreeWindowTest, ARenameWhoseSaveFailsShowsTheOldLabelAndSaysSo) {
+  MakeTables(0, 2, "");
+  {
+    store::RecordStore maker;
+    ASSERT_EQ(maker.OpenTable(TagTable()), store::Status::kOk);
+    ASSERT_EQ(store::SaveTagTree(maker, SampleTree()), store::Status::kOk);
+  }
+  const std::string table_before = ReadBytes(Dir() / "data" / "taglist.edb");
+  store::StoreOptions limited{nullptr, 1000};
+  limited.memory_limit_bytes = 6 * 8 * 2;  // the places of the six records, and no room for an index
+  store_ = std::make_unique<store::RecordStore>(limited);
+  StartTree();
+  ASSERT_EQ(Shape(View()), kSampleShape);
+
+  EditLabel(1, L"周报");
+  EXPECT_EQ(View().Text(1), "报告");
+  EXPECT_EQ(MessagesAsked(), std::vector<std::string>{"标签改名未能保存，标签保持原样未作改动。"});
+  EXPECT_EQ(TagRows(), RowsOf(SampleTree()));
+  EXPECT_TRUE(ReadBytes(Dir() / "data" / "taglist.edb") == table_before);
+}
+
 }  // namespace
 }  // namespace vellumark::app::testing_support

@@ -247,6 +247,7 @@ TEST_F(TaggingWindowTest, RunningOutOfMemoryWhileTaggingIsToldAndTheProgramGoesO
     for (int i = 0; i < kRecords; ++i) {
       ASSERT_TRUE(maker.Add({Md5Of(std::to_string(i)), PhotoPath(i), "照片+"}));
     }
+    ASSERT_EQ(batch.Commit(), store::Status::kOk);
   }
   const std::string file_table_before = ReadBytes(Dir() / "data" / "filetag.edb");
   store::StoreOptions limited{nullptr, 1000};

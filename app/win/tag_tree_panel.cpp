@@ -19,6 +19,12 @@ constexpr char kConfirmDelete[] = "确定要删除此标签？其下级标签将
 constexpr char kConfirmRemoveAll[] = "确定要删除所有标签？这一操作无法撤销！";
 constexpr char kNot936[] =
     "标签含有无法用简体中文编码（代码页 936）表示的字符，无法保存。标签保持原样未作改动。";
+constexpr char kLoadFailed[] =
+    "标签数据库中有无法读取的记录，标签树只显示了它前面的标签。为免覆盖无法读取的标签，本次运行中改名和删除标"
+    "签都不会保存。";
+constexpr char kNotSavedUnreadable[] = "标签树未保存：标签数据库无法完整读取。";
+constexpr char kRenameNotSaved[] = "标签改名未能保存，标签保持原样未作改动。";
+constexpr char kDeleteNotSaved[] = "标签删除未能保存，标签树已恢复为标签数据库中的样子。";
 
 }  // namespace
 
@@ -45,9 +51,15 @@ void TagTreePanel::Load() {
   // Without redrawing, the control does not repaint after every one of many items.
   SendMessageW(view_.window(), WM_SETREDRAW, FALSE, 0);
   actions::StoreTable tags(store_, store::kTagTableName);
-  actions::LoadTagTree(tags, view_);
+  const store::Status loaded = actions::LoadTagTree(tags, view_);
   SendMessageW(view_.window(), WM_SETREDRAW, TRUE, 0);
   InvalidateRect(view_.window(), nullptr, TRUE);
+  // A table that is not open has nothing to lose; one that opened but could not be read whole
+  // must not be written over by a tree that lacks what could not be read.
+  if (loaded != store::Status::kOk && loaded != store::Status::kNotFound && !table_unreadable_) {
+    table_unreadable_ = true;
+    dialogs_.Message(kLoadFailed, MessageKind::kError);
+  }
 }
 
 bool TagTreePanel::OnMenu(MenuCommand command) {
@@ -99,8 +111,16 @@ void TagTreePanel::AddChild() {
 void TagTreePanel::DeleteSelected() {
   if (dialogs_.Message(kConfirmDelete, MessageKind::kConfirm) != Answer::kOk) return;
   view_.Delete(view_.Selected());
+  if (table_unreadable_) {
+    dialogs_.Message(kNotSavedUnreadable, MessageKind::kError);
+    return;
+  }
   actions::StoreTable tags(store_, store::kTagTableName);
-  actions::SaveTagTree(tags, view_);
+  if (actions::SaveTagTree(tags, view_) != store::Status::kOk) {
+    // The failed save left the table as it was, so it shows the tree as it was saved last.
+    Load();
+    dialogs_.Message(kDeleteNotSaved, MessageKind::kError);
+  }
 }
 
 void TagTreePanel::RemoveAllTags() {
@@ -125,8 +145,17 @@ bool TagTreePanel::EndLabelEdit(const NMTVDISPINFOW& info) {
       return false;
     }
   }
+  if (table_unreadable_) {
+    // A cancelled edit changed nothing the user needs to hear about.
+    if (info.item.pszText != nullptr) dialogs_.Message(kNotSavedUnreadable, MessageKind::kError);
+    return false;
+  }
+  // Refusing the edit keeps the old label in the control, as the failed save kept it in the table.
   actions::StoreTable tags(store_, store::kTagTableName);
-  actions::SaveTagTreeWithLabel(tags, view_, item, *text);
+  if (actions::SaveTagTreeWithLabel(tags, view_, item, *text) != store::Status::kOk) {
+    dialogs_.Message(kRenameNotSaved, MessageKind::kError);
+    return false;
+  }
   last_verdict_ = info.item.pszText != nullptr;
   return last_verdict_;
 }

@@ -27,7 +27,8 @@ class TagTreePanel final : public Panel {
   // The ticked tags in item-number order, for tagging files and for searching.
   std::vector<std::string> CheckedTags() const;
 
-  // Empties the tree and fills it from the tag table.
+  // Empties the tree and fills it from the tag table; a table that cannot be read whole is told once
+  // and is not saved over from then on.
   void Load();
 
   void OnStartup(StartupStep step) override;
@@ -50,6 +51,9 @@ class TagTreePanel final : public Panel {
   // An edit ends once for the handler, however often the control reports its end.
   bool editing_ = false;
   bool last_verdict_ = false;
+  // The tag table could not be read whole at the load: no save may write over it for the rest of
+  // the run.
+  bool table_unreadable_ = false;
   store::RecordStore& store_;
   Dialogs& dialogs_;
   UniqueMenu menu_;

@@ -94,7 +94,7 @@ TEST_P(SetPasswordOfBothTablesTest, EachTableTakesItsOwnStep) {
       ASSERT_EQ(store.OpenTable(kTagTable, false, c.before), Status::kOk);
     }
     ASSERT_EQ(store.OpenTable(kFileTable, c.file_read_only, c.before), Status::kOk);
-    const TablePasswordOutcome outcome = SetPasswordOfBothTables(store, c.password);
+    const TablePasswordOutcome outcome = SetPasswordOfBothTables(store, c.password, c.before);
     EXPECT_EQ(outcome.tag_table, c.tag_status);
     EXPECT_EQ(outcome.file_table, c.file_status);
     EXPECT_EQ(outcome.failures(), (c.tag_status != Status::kOk) + (c.file_status != Status::kOk));
@@ -115,8 +115,10 @@ INSTANTIATE_TEST_SUITE_P(
                                    Status::kInvalidArgument, Status::kInvalidArgument, "", ""},
                       PasswordCase{"TagTableNotOpenStillDoesTheFileTable", "", false, false, MIMA,
                                    Status::kNotFound, Status::kOk, "", MIMA},
-                      PasswordCase{"ReadOnlyFileTableFailsAfterTheTagTable", "", true, true, MIMA,
-                                   Status::kOk, Status::kReadOnly, MIMA, ""}),
+                      PasswordCase{"ReadOnlyFileTablePutsTheTagTableBack", "", true, true, MIMA,
+                                   Status::kCancelled, Status::kReadOnly, "", ""},
+                      PasswordCase{"ReadOnlyFileTablePutsTheTagTableBackUnderItsOldPassword", "old", true,
+                                   true, MIMA, Status::kCancelled, Status::kReadOnly, "old", "old"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct StopCase {
@@ -188,7 +190,7 @@ TEST_P(PasswordCrashTest, EveryCutLeavesEachTableWholeUnderOnePassword) {
     ASSERT_EQ(store.OpenTable(kTagTable, false, c.before), Status::kOk);
     ASSERT_EQ(store.OpenTable(kFileTable, false, c.before), Status::kOk);
     const std::int64_t start = fs.mutating_calls();
-    ASSERT_EQ(SetPasswordOfBothTables(store, c.after).failures(), 0);
+    ASSERT_EQ(SetPasswordOfBothTables(store, c.after, c.before).failures(), 0);
     calls = fs.mutating_calls() - start;
   }
   ASSERT_GT(calls, 0);
@@ -202,7 +204,7 @@ TEST_P(PasswordCrashTest, EveryCutLeavesEachTableWholeUnderOnePassword) {
         ASSERT_EQ(store.OpenTable(kTagTable, false, c.before), Status::kOk);
         ASSERT_EQ(store.OpenTable(kFileTable, false, c.before), Status::kOk);
         fs.CrashAfter(cut, seed);
-        SetPasswordOfBothTables(store, c.after);
+        SetPasswordOfBothTables(store, c.after, c.before);
       }
       ASSERT_TRUE(fs.crashed());
       fs.Restart();
@@ -217,7 +219,8 @@ TEST_P(PasswordCrashTest, EveryCutLeavesEachTableWholeUnderOnePassword) {
       RecordStore store(Options(fs));
       ASSERT_EQ(store.OpenTable(kTagTable, false, fitting[0]), Status::kOk);
       ASSERT_EQ(store.OpenTable(kFileTable, false, fitting[1]), Status::kOk);
-      ASSERT_EQ(SetPasswordOfBothTables(store, c.after).failures(), 0) << "the tables work on after the cut";
+      ASSERT_EQ(SetPasswordOfBothTables(store, c.after, c.before).failures(), 0)
+          << "the tables work on after the cut";
     }
   }
 }

@@ -24,6 +24,7 @@ inline std::unique_ptr<store::RecordStore> OpenWith(store::testing::MemoryFileSy
     EXPECT_EQ(store->OpenTable(kFileTagTable), store::Status::kOk);
     store::RecordStore::Batch batch(*store);
     for (const store::testing::Row& row : rows) EXPECT_TRUE(store->Add(row));
+    EXPECT_EQ(batch.Commit(), store::Status::kOk);
   } else {
     EXPECT_EQ(store->OpenTable(kFileTagTable), store::Status::kOk);
   }

@@ -43,6 +43,7 @@ class MovedFilesTest : public ::testing::Test {
     ASSERT_EQ(store_->OpenTable(kTable), Status::kOk);
     RecordStore::Batch batch(*store_);
     for (const Row& row : rows) ASSERT_TRUE(store_->Add(row));
+    ASSERT_EQ(batch.Commit(), Status::kOk);
   }
   std::vector<Row> Rows() {
     EXPECT_TRUE(store_->Select(store::kFileTagTableName));

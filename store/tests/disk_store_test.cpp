@@ -53,6 +53,7 @@ TEST_F(DiskStoreTest, RecordsLocksAndPasswordsOnARealFile) {
       want.push_back(FileTagRow(std::to_string(i), "C:\\文件\\" + std::to_string(i), "标签+"));
       ASSERT_TRUE(store.Add(want.back()));
     }
+    ASSERT_EQ(batch.Commit(), Status::kOk);
   }
   RecordStore other_process(Options());
   EXPECT_EQ(other_process.OpenTable(path_), Status::kLocked);

@@ -306,6 +306,7 @@ TEST(FileTagRecordsOutOfMemoryTest, AFailedLookUpFailsTheWholeAssignment) {
       rows.push_back(FileTagRow(key, path, "旧+"));
       ASSERT_TRUE(maker.Add(rows.back()));
     }
+    ASSERT_EQ(batch.Commit(), Status::kOk);
   }
   StoreOptions limited = TestOptions(&fs);
   limited.memory_limit_bytes = 3000 * 8 * 2;  // the places of the records, and no room for an index

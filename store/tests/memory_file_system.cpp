@@ -23,12 +23,14 @@ class MemoryFileSystem::MemoryFile : public File {
     return IoStatus::kOk;
   }
 
+  // A disk does not fail half-way for want of the program's memory: only a file that grows takes
+  // the program's memory, and then before anything changes.
   IoStatus WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data) override {
     if (!writable_ || !fs_->Tick()) return IoStatus::kError;
     std::size_t end = static_cast<std::size_t>(offset) + data.size();
     if (node_->data.size() < end) node_->data.resize(end);
     if (!data.empty()) std::memcpy(node_->data.data() + offset, data.data(), data.size());
-    node_->pending.push_back({false, offset, std::vector<std::uint8_t>(data.begin(), data.end())});
+    node_->pending.push_back({false, offset, {data.begin(), data.end()}});
     return IoStatus::kOk;
   }
 
@@ -46,7 +48,7 @@ class MemoryFileSystem::MemoryFile : public File {
 
   IoStatus Sync() override {
     if (!writable_ || !fs_->Tick()) return IoStatus::kError;
-    node_->durable = node_->data;
+    node_->durable.assign(node_->data.begin(), node_->data.end());
     node_->pending.clear();
     return IoStatus::kOk;
   }
@@ -169,7 +171,7 @@ void MemoryFileSystem::SetContents(std::string_view path, std::vector<std::uint8
   auto& node = files_[FullPath(path)];
   if (!node) node = std::make_shared<Node>();
   node->data = std::move(bytes);
-  node->durable = node->data;
+  node->durable.assign(node->data.begin(), node->data.end());
   node->pending.clear();
 }
 
@@ -180,7 +182,7 @@ void MemoryFileSystem::CrashAfter(std::int64_t operations, std::uint64_t seed) {
 
 void MemoryFileSystem::Restart() {
   for (auto& [path, node] : files_) {
-    std::vector<std::uint8_t> data = node->durable;
+    std::vector<std::uint8_t> data(node->durable.begin(), node->durable.end());
     for (const PendingChange& change : node->pending) {
       int fate = static_cast<int>(rng_() % 3);
       if (fate == 0) continue;  // never reached the disk
@@ -206,8 +208,8 @@ void MemoryFileSystem::Restart() {
       if (data.size() < begin + size) data.resize(begin + size);
       if (size > 0) std::memcpy(data.data() + begin, change.bytes.data(), size);
     }
-    node->data = data;
-    node->durable = std::move(data);
+    node->durable.assign(data.begin(), data.end());
+    node->data = std::move(data);
     node->pending.clear();
     node->write_locked = false;
   }

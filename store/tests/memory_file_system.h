@@ -3,7 +3,9 @@
 // is pending, and a crash resolves each pending write by dropping it, keeping it or garbling it.
 // A countdown can make the system "lose power" in the middle of any mutating call.
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <random>
@@ -13,6 +15,25 @@
 #include "store/platform/file_system.h"
 
 namespace vellumark::store::testing {
+
+// Memory of the simulated disk itself, taken with malloc: tests that make the program's operator new
+// fail must not make the disk fail with it.
+template <typename T>
+struct DiskAllocator {
+  using value_type = T;
+  DiskAllocator() = default;
+  template <typename U>
+  DiskAllocator(const DiskAllocator<U>&) {}
+  T* allocate(std::size_t n) {
+    if (void* p = std::malloc(n * sizeof(T))) return static_cast<T*>(p);
+    std::abort();  // the test machine itself is out of memory
+  }
+  void deallocate(T* p, std::size_t) { std::free(p); }
+  template <typename U>
+  bool operator==(const DiskAllocator<U>&) const {
+    return true;
+  }
+};
 
 class MemoryFileSystem : public FileSystem {
  public:
@@ -47,12 +68,13 @@ class MemoryFileSystem : public FileSystem {
   struct PendingChange {
     bool truncate = false;
     std::uint64_t offset = 0;  // or the new size of a truncate
-    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t, DiskAllocator<std::uint8_t>> bytes;
   };
   struct Node {
-    std::vector<std::uint8_t> data;     // what readers see
-    std::vector<std::uint8_t> durable;  // what survives a crash, before pending changes
-    std::vector<PendingChange> pending;
+    std::vector<std::uint8_t> data;  // what readers see
+    std::vector<std::uint8_t, DiskAllocator<std::uint8_t>>
+        durable;  // what survives a crash, before pending changes
+    std::vector<PendingChange, DiskAllocator<PendingChange>> pending;
     bool write_locked = false;
   };
   class MemoryFile;

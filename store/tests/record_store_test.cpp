@@ -674,6 +674,7 @@ TEST_F(RecordStoreTest, BatchIsDurableWhenOutermostBatchEnds) {
     {
       RecordStore::Batch inner(store_);
       ASSERT_TRUE(store_.Add(FileTagRow("a", "a", "")));
+      ASSERT_EQ(inner.Commit(), Status::kOk);
     }
     ASSERT_TRUE(store_.Add(FileTagRow("b", "b", "")));
     EXPECT_EQ(ReopenedRows(kFilePath), std::vector<Row>{});  // nothing committed yet
@@ -682,6 +683,153 @@ TEST_F(RecordStoreTest, BatchIsDurableWhenOutermostBatchEnds) {
   }
   EXPECT_EQ(ReopenedRows(kFilePath), (std::vector<Row>{FileTagRow("a", "a", ""), FileTagRow("b", "b", "")}));
   EXPECT_EQ(ReopenedRows(kTagPath), (std::vector<Row>{{-1, 0, "t"}}));
+}
+
+// How a batch ends without committing: each way leaves both tables, in memory and in their files
+// byte for byte, as the last commit before the batch left them.
+struct UnfinishedBatch {
+  const char* name;
+  // Changes both tables, fails a step somewhere, and ends the batch (or the batches) its own way;
+  // returns what the outermost Commit gave, kOk when it was never called.
+  std::function<Status(RecordStore&)> run;
+  Status result;
+};
+void PrintTo(const UnfinishedBatch& c, std::ostream* out) { *out << c.name; }
+
+// The changes every case makes before its failure: a record added to each table, one rewritten and
+// one deleted.
+bool ChangeBoth(RecordStore& store) {
+  return store.Select(kTagTableName) && store.Add({std::int32_t{-1}, std::int32_t{1}, std::string("new")}) &&
+         store.GoFirst() && store.Write({{kTagTextField, std::string("changed")}}) &&
+         store.Select(kFileTagTableName) && store.Add(FileTagRow("k9", "p9", "t+")) && store.GoFirst() &&
+         store.DeleteCurrent() && store.Purge();
+}
+
+const UnfinishedBatch kUnfinishedBatches[] = {
+    {"EndsWithoutCommit",
+     [](RecordStore& store) {
+       RecordStore::Batch batch(store);
+       EXPECT_TRUE(ChangeBoth(store));
+       return Status::kOk;
+     },
+     Status::kOk},
+    {"CommitsAfterAFailedChange",
+     [](RecordStore& store) {
+       RecordStore::Batch batch(store);
+       EXPECT_TRUE(ChangeBoth(store));
+       EXPECT_FALSE(store.Add({std::string("too few")}));  // kInvalidArgument, the first failure
+       // Later changes are refused with the first failure, whatever they are.
+       EXPECT_FALSE(store.Add(FileTagRow("k8", "p8", "t+")));
+       EXPECT_EQ(store.last_status(), Status::kInvalidArgument);
+       EXPECT_FALSE(store.Select("nothing"));
+       EXPECT_FALSE(store.Clear());
+       return batch.Commit();
+     },
+     Status::kInvalidArgument},
+    {"CommitsAfterAChangeWithoutARecord",
+     [](RecordStore& store) {
+       RecordStore::Batch batch(store);
+       EXPECT_TRUE(ChangeBoth(store));
+       store.GoTo(-1);
+       EXPECT_FALSE(store.Write({{kTagsField, std::string("x")}}));  // kNotFound: no current record
+       return batch.Commit();
+     },
+     Status::kNotFound},
+    {"InnerBatchFails",
+     [](RecordStore& store) {
+       RecordStore::Batch outer(store);
+       EXPECT_TRUE(ChangeBoth(store));
+       {
+         RecordStore::Batch inner(store);
+         EXPECT_FALSE(store.Add({std::string("too few")}));
+         EXPECT_EQ(inner.Commit(), Status::kInvalidArgument);
+       }
+       EXPECT_TRUE(store.Select(kFileTagTableName));
+       return outer.Commit();
+     },
+     Status::kInvalidArgument},
+    {"InnerBatchEndsWithoutCommit",
+     [](RecordStore& store) {
+       RecordStore::Batch outer(store);
+       {
+         RecordStore::Batch inner(store);
+         EXPECT_TRUE(ChangeBoth(store));
+       }
+       return outer.Commit();
+     },
+     Status::kCancelled},
+    {"OuterEndsWithoutCommitAfterACommittedInner",
+     [](RecordStore& store) {
+       RecordStore::Batch outer(store);
+       RecordStore::Batch inner(store);
+       EXPECT_TRUE(ChangeBoth(store));
+       EXPECT_EQ(inner.Commit(), Status::kOk);  // the outermost decides
+       return Status::kOk;
+     },
+     Status::kOk},
+};
+
+class UnfinishedBatchTest : public RecordStoreTest, public ::testing::WithParamInterface<UnfinishedBatch> {};
+
+TEST_P(UnfinishedBatchTest, LeavesBothTablesAsTheyWereCommitted) {
+  OpenBoth();
+  AddTags({{-1, 0, "a"}, {0, 1, "b"}});
+  ASSERT_TRUE(store_.Select(kFileTagTableName));
+  ASSERT_TRUE(store_.Add(FileTagRow("k1", "p1", "x+")));
+  ASSERT_TRUE(store_.Add(FileTagRow("k2", "p2", "y+")));
+  const std::vector<std::uint8_t> tag_file = *fs_.Contents(kTagPath);
+  const std::vector<std::uint8_t> file_file = *fs_.Contents(kFilePath);
+  const std::vector<Row> tag_rows = TableRows(kTagTableName);
+  const std::vector<Row> file_rows = TableRows(kFileTagTableName);
+
+  EXPECT_EQ(GetParam().run(store_), GetParam().result);
+
+  EXPECT_EQ(TableRows(kTagTableName), tag_rows);
+  EXPECT_EQ(TableRows(kFileTagTableName), file_rows);
+  EXPECT_TRUE(*fs_.Contents(kTagPath) == tag_file);
+  EXPECT_TRUE(*fs_.Contents(kFilePath) == file_file);
+  EXPECT_EQ(ReopenedRows(kTagPath), tag_rows);
+  EXPECT_EQ(ReopenedRows(kFilePath), file_rows);
+  // The store takes the next batch as usual.
+  RecordStore::Batch next(store_);
+  ASSERT_TRUE(ChangeBoth(store_));
+  EXPECT_EQ(next.Commit(), Status::kOk);
+  EXPECT_EQ(ReopenedRows(kFilePath).size(), file_rows.size());
+  EXPECT_EQ(ReopenedRows(kTagPath).size(), tag_rows.size() + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, UnfinishedBatchTest, ::testing::ValuesIn(kUnfinishedBatches),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A batch large enough to reach the file before its commit, and a commit whose every write is
+// refused in turn: each failed commit cuts the file back to what it was and says why.
+TEST_F(RecordStoreTest, AFailedCommitLeavesTheFileByteForByte) {
+  OpenBoth();
+  ASSERT_TRUE(store_.Select(kFileTagTableName));
+  ASSERT_TRUE(store_.Add(FileTagRow("k1", "p1", "x+")));
+  const std::vector<std::uint8_t> before = *fs_.Contents(kFilePath);
+  const auto fill = [&] {
+    RecordStore::Batch batch(store_);
+    for (int i = 0; i < 3000; ++i) {
+      if (!store_.Add(FileTagRow(std::to_string(i), std::string(100, 'p'), "t+"))) break;
+    }
+    return batch.Commit();
+  };
+  const std::int64_t start = fs_.mutating_calls();
+  ASSERT_EQ(fill(), Status::kOk);
+  const std::int64_t calls = fs_.mutating_calls() - start;
+  ASSERT_GT(calls, 4) << "the batch must reach the file before its commit";
+  for (std::int64_t failing = 0; failing < calls; ++failing) {
+    SCOPED_TRACE("write " + std::to_string(failing) + " of " + std::to_string(calls) + " refused");
+    fs_.SetContents(kFilePath, before);
+    store_.CloseAll();
+    ASSERT_EQ(store_.OpenTable(kFilePath), Status::kOk);
+    fs_.FailCalls(failing, 1);
+    const Status s = fill();
+    if (s == Status::kOk) continue;  // the refused call was one the commit could do without
+    EXPECT_TRUE(*fs_.Contents(kFilePath) == before);
+    EXPECT_EQ(ReadAll(store_), std::vector<Row>{FileTagRow("k1", "p1", "x+")});
+  }
 }
 
 TEST_F(RecordStoreTest, CompactionKeepsRecordsMarksAndOrder) {
