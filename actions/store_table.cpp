@@ -104,7 +104,7 @@ Status StoreTable::InBatch(const std::function<Status()>& work) {
   if (!Select()) return last_status_;
   store::RecordStore::Batch batch(store_);
   const Status worked = work();
-  // A batch whose work failed is left to end uncommitted: what the store keeps of it is the store's rule.
+  // A batch whose work failed ends without a commit, which rolls back all it changed.
   last_status_ = worked == Status::kOk ? batch.Commit() : worked;
   return last_status_;
 }

@@ -42,6 +42,7 @@ class TablesFixture {
       EXPECT_EQ(maker.OpenTable(path), store::Status::kOk);
       store::RecordStore::Batch batch(maker);
       for (const Row& row : *content) EXPECT_TRUE(maker.Add(row));
+      EXPECT_EQ(batch.Commit(), store::Status::kOk);
     }
     maker.CloseAll();
     Open();
