@@ -13,6 +13,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "platform/win32/wide_text.h"
 #else
 #include <dirent.h>
 #include <sys/stat.h>
@@ -67,9 +69,7 @@ class ScratchDirectory {
     for (const std::string& name : Names()) {
       const std::string full = path_ + kSeparator + name;
 #ifdef _WIN32
-      std::wstring wide(full.size() * 2 + 2, L'\0');
-      wide.resize(static_cast<std::size_t>(MultiByteToWideChar(
-          936, 0, full.data(), static_cast<int>(full.size()), wide.data(), static_cast<int>(wide.size()))));
+      const std::wstring wide = platform::WideFrom936(full).value_or(L"");
       SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
       if (!DeleteFileW(wide.c_str())) RemoveDirectoryW(wide.c_str());
 #else
@@ -91,11 +91,8 @@ class ScratchDirectory {
     std::vector<std::string> names;
 #ifdef _WIN32
     for (const std::wstring& wide : WideNames()) {
-      std::string narrow(wide.size() * 2, '\0');
-      narrow.resize(static_cast<std::size_t>(
-          WideCharToMultiByte(936, 0, wide.data(), static_cast<int>(wide.size()), narrow.data(),
-                              static_cast<int>(narrow.size()), nullptr, nullptr)));
-      names.push_back(narrow);
+      // A name 936 cannot hold shows as "?", so a check on it fails instead of matching by chance.
+      names.push_back(platform::To936(wide).value_or("?"));
     }
 #else
     if (DIR* dir = opendir(path_.c_str())) {
