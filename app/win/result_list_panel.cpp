@@ -50,7 +50,8 @@ std::string Stopped(const char* what, std::size_t done, std::size_t total) {
 }  // namespace
 
 ResultListPanel::ResultListPanel(HWND list, store::RecordStore& store, Dialogs& dialogs, Tooltips& tooltips,
-                                 search::FileOperations& files, search::FolderWalker& walker, LongWork work)
+                                 platform::FileOperations& files, platform::FolderWalker& walker,
+                                 LongWork work)
     : list_(list),
       store_(store),
       dialogs_(dialogs),
@@ -281,7 +282,7 @@ void ResultListPanel::FindMoved() {
   matches.found.resize(missing.size());
   if (any_file) {
     ProgressRun run(work_.progress, kListing, 0);
-    const search::FolderListing listing = walker_.ListFiles(
+    const platform::FolderListing listing = walker_.ListFiles(
         *folder, [&](std::size_t files_so_far, std::string_view at) { return run.Step(files_so_far, at); });
     report.unnamable = listing.unnamable;
     report.unreadable = listing.unreadable;

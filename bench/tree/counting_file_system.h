@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/platform/file_system.h"
+#include "store/file_seam.h"
 
 namespace vellumark::bench {
 

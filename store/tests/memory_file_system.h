@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "store/platform/file_system.h"
+#include "store/file_seam.h"
 
 namespace vellumark::store::testing {
 

@@ -1,14 +1,15 @@
 // Win32 calls for the Windows build. Paths arrive in code page 936 and go to the system as UTF-16.
 
+#include "platform/system_calls.h"
+
 #include <windows.h>
 
 #include <algorithm>
 #include <string>
 
-#include "fingerprint/system_calls.h"
 #include "platform/win32/wide_text.h"
 
-namespace vellumark::fingerprint {
+namespace vellumark::platform {
 namespace {
 
 static_assert(kRandomAccessFlag == FILE_FLAG_RANDOM_ACCESS);
@@ -20,7 +21,7 @@ SystemHandle FromHandle(HANDLE handle) { return reinterpret_cast<SystemHandle>(h
 class Win32SystemCalls final : public SystemCalls {
  public:
   SystemHandle OpenFile(std::string_view path, const OpenRequest& request) override {
-    const std::optional<std::wstring> wide = platform::WidePath(path);
+    const std::optional<std::wstring> wide = WidePath(path);
     if (!wide) return kNoHandle;
     const DWORD access = request.access == FileAccess::kRead ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
     DWORD creation = OPEN_EXISTING;
@@ -51,7 +52,8 @@ class Win32SystemCalls final : public SystemCalls {
     if (!GetFileSizeEx(AsHandle(file), &size)) return std::nullopt;
     return static_cast<std::int64_t>(size.QuadPart);
   }
-  std::optional<std::size_t> ReadAt(SystemHandle file, std::uint64_t offset, std::span<std::byte> into) override {
+  std::optional<std::size_t> ReadAt(SystemHandle file, std::uint64_t offset,
+                                    std::span<std::byte> into) override {
     // The offset goes with the call, so the handle's own position is neither used nor needed.
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(offset);
@@ -62,7 +64,6 @@ class Win32SystemCalls final : public SystemCalls {
     if (GetLastError() == ERROR_HANDLE_EOF) return 0;
     return std::nullopt;
   }
-
 
   SystemHandle CreateMapping(SystemHandle file, bool writable) override {
     HANDLE mapping =
@@ -91,7 +92,7 @@ class Win32SystemCalls final : public SystemCalls {
   // Attributes come from the directory entry: under Wine no request to the server, where an open and
   // a close would be two.
   std::optional<std::int64_t> QuerySize(std::string_view path) override {
-    const std::optional<std::wstring> wide = platform::WidePath(path);
+    const std::optional<std::wstring> wide = WidePath(path);
     WIN32_FILE_ATTRIBUTE_DATA attributes;
     if (!wide || !GetFileAttributesExW(wide->c_str(), GetFileExInfoStandard, &attributes) ||
         (attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -108,4 +109,4 @@ SystemCalls& PlatformSystemCalls() {
   return calls;
 }
 
-}  // namespace vellumark::fingerprint
+}  // namespace vellumark::platform

@@ -4,6 +4,8 @@
 // readers share reading and writing, a writer shares only reading, so a second writer meets a
 // sharing violation while readers still get in.
 
+#include "platform/file_system.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -11,9 +13,8 @@
 #include <string>
 
 #include "platform/win32/wide_text.h"
-#include "store/platform/file_system.h"
 
-namespace vellumark::store {
+namespace vellumark::platform {
 namespace {
 
 // How long Replace keeps trying while another program (an indexer, a virus scanner) holds the target.
@@ -113,7 +114,7 @@ class Win32FileSystem final : public FileSystem {
  public:
   IoStatus Open(std::string_view path, OpenMode mode, std::unique_ptr<File>* file) override {
     file->reset();
-    const std::optional<std::wstring> wide = platform::WidePath(path);
+    const std::optional<std::wstring> wide = WidePath(path);
     if (!wide) return IoStatus::kError;
     DWORD access = GENERIC_READ | GENERIC_WRITE;
     DWORD share = FILE_SHARE_READ;
@@ -147,19 +148,19 @@ class Win32FileSystem final : public FileSystem {
   }
 
   bool Exists(std::string_view path) override {
-    const std::optional<std::wstring> wide = platform::WidePath(path);
+    const std::optional<std::wstring> wide = WidePath(path);
     return wide && GetFileAttributesW(wide->c_str()) != INVALID_FILE_ATTRIBUTES;
   }
 
   IoStatus Remove(std::string_view path) override {
-    const std::optional<std::wstring> wide = platform::WidePath(path);
+    const std::optional<std::wstring> wide = WidePath(path);
     if (!wide) return IoStatus::kError;
     return DeleteFileW(wide->c_str()) ? IoStatus::kOk : FromError(GetLastError());
   }
 
   IoStatus Replace(std::string_view from, std::string_view to) override {
-    const std::optional<std::wstring> wide_from = platform::WidePath(from);
-    const std::optional<std::wstring> wide_to = platform::WidePath(to);
+    const std::optional<std::wstring> wide_from = WidePath(from);
+    const std::optional<std::wstring> wide_to = WidePath(to);
     if (!wide_from || !wide_to) return IoStatus::kError;
     const ULONGLONG start = GetTickCount64();
     for (;;) {
@@ -177,7 +178,7 @@ class Win32FileSystem final : public FileSystem {
   }
 
   std::string FullPath(std::string_view path) override {
-    const std::optional<std::wstring> wide = platform::WidePath(path);
+    const std::optional<std::wstring> wide = WidePath(path);
     if (!wide) return {};
     std::wstring full = FullPathName(*wide);
     if (full.empty()) return {};
@@ -193,7 +194,7 @@ class Win32FileSystem final : public FileSystem {
     if (!expanded.empty()) full = expanded;
     // The file system compares names without regard to case by upper-casing both, and so do we.
     CharUpperBuffW(full.data(), static_cast<DWORD>(full.size()));
-    return platform::To936(full).value_or(std::string());
+    return To936(full).value_or(std::string());
   }
 
  private:
@@ -233,4 +234,4 @@ FileSystem& PlatformFileSystem() {
   return file_system;
 }
 
-}  // namespace vellumark::store
+}  // namespace vellumark::platform

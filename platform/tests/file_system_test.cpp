@@ -1,7 +1,7 @@
 // Tests of the platform file seam. The same cases run natively against the POSIX calls and under
 // Wine against the Win32 ones, so the record store can rely on one behaviour on both.
 
-#include "store/platform/file_system.h"
+#include "platform/file_system.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@
 #include <cstdlib>
 #endif
 
-namespace vellumark::store {
+namespace vellumark::platform {
 
 // Lets failures name the status instead of dumping its bytes.
 void PrintTo(IoStatus status, std::ostream* out) {
@@ -501,4 +501,4 @@ TEST(FileSystemNames, BytesThatAreNotCodePage936AreRefused) {
 #endif
 
 }  // namespace
-}  // namespace vellumark::store
+}  // namespace vellumark::platform

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace vellumark::store {
+namespace vellumark::platform {
 
 enum class IoStatus {
   kOk,
@@ -60,4 +60,4 @@ class FileSystem {
 // The file system of the platform the program runs on.
 FileSystem& PlatformFileSystem();
 
-}  // namespace vellumark::store
+}  // namespace vellumark::platform

@@ -3,6 +3,8 @@
 // second writer in another process and in this one alike, and closing some other descriptor of the
 // same file (as fcntl locks would) cannot drop it.
 
+#include "platform/file_system.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -15,9 +17,7 @@
 #include <limits>
 #include <vector>
 
-#include "store/platform/file_system.h"
-
-namespace vellumark::store {
+namespace vellumark::platform {
 namespace {
 
 // A path with a zero byte would reach the system cut short, naming some other file.
@@ -255,4 +255,4 @@ FileSystem& PlatformFileSystem() {
   return file_system;
 }
 
-}  // namespace vellumark::store
+}  // namespace vellumark::platform
