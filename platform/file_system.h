@@ -46,6 +46,8 @@ class FileSystem {
   virtual ~FileSystem() = default;
   virtual IoStatus Open(std::string_view path, OpenMode mode, std::unique_ptr<File>* file) = 0;
   virtual bool Exists(std::string_view path) = 0;
+  // Creates one folder; a folder already there is no failure.
+  virtual IoStatus CreateFolder(std::string_view path) = 0;
   virtual IoStatus Remove(std::string_view path) = 0;
   // Atomically puts `from` in place of `to` and makes the change durable (the directory entry
   // included); retries briefly while another program holds `to` open. The caller syncs `from` first,

@@ -1,23 +1,12 @@
 #include "win/startup.h"
 
-#include <windows.h>
-
+#include "platform/file_system.h"
 #include "store/schemas.h"
-#include "win/text_codec.h"
 
 namespace vellumark::app {
 namespace {
 
 using store::Status;
-
-bool FileExists(const std::string& path) {
-  auto wide = WideFrom936(path);
-  return wide && GetFileAttributesW(wide->c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-void CreateDirectory936(const std::string& path) {
-  if (auto wide = WideFrom936(path)) CreateDirectoryW(wide->c_str(), nullptr);  // an existing one is fine
-}
 
 // Opens one table; only damage is worth a word to the user, the rest is silent by design.
 void OpenOne(store::RecordStore& store, const std::string& path, std::string_view password,
@@ -42,8 +31,9 @@ OpenOutcome OpenTables(store::RecordStore& store, const TablePaths& paths, Dialo
                        maintenance::DatabasePassword& password) {
   password.Clear();
   OpenOutcome outcome;
-  if (!FileExists(paths.tag_table)) {
-    CreateDirectory936(paths.data_directory);
+  platform::FileSystem& files = platform::PlatformFileSystem();
+  if (!files.Exists(paths.tag_table)) {
+    files.CreateFolder(paths.data_directory);  // an existing folder is fine
     store.CreateTable(paths.tag_table, store::TagTableFields());
   }
   if (store.IsEncrypted(paths.tag_table)) {
@@ -51,7 +41,7 @@ OpenOutcome OpenTables(store::RecordStore& store, const TablePaths& paths, Dialo
     if (auto typed = dialogs.Input("数据库已被加密，请输入密码！", "输入密码")) password.Replace(*typed);
   }
   OpenOne(store, paths.tag_table, password.text(), dialogs);
-  if (!FileExists(paths.file_table)) store.CreateTable(paths.file_table, store::FileTagTableFields());
+  if (!files.Exists(paths.file_table)) store.CreateTable(paths.file_table, store::FileTagTableFields());
   OpenOne(store, paths.file_table, password.text(), dialogs);
   return outcome;
 }

@@ -217,6 +217,15 @@ class PosixFileSystem final : public FileSystem {
     return stat(std::string(path).c_str(), &info) == 0;
   }
 
+  IoStatus CreateFolder(std::string_view path) override {
+    if (!UsablePath(path)) return IoStatus::kError;
+    const std::string name(path);
+    if (mkdir(name.c_str(), 0777) == 0) return IoStatus::kOk;
+    struct stat info {};
+    return errno == EEXIST && stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? IoStatus::kOk
+                                                                                      : FromErrno(errno);
+  }
+
   IoStatus Remove(std::string_view path) override {
     if (!UsablePath(path)) return IoStatus::kError;
     return unlink(std::string(path).c_str()) == 0 ? IoStatus::kOk : FromErrno(errno);

@@ -480,6 +480,18 @@ TEST(FileSystemNames, ChineseNameReachesTheSystemAsUtf16) {
   EXPECT_EQ(dir.WideNames(), std::vector<std::wstring>{L"标签.bak"});
 }
 
+TEST(FileSystemFolders, CreatingAFolderTwiceIsNoFailureButAFileInItsPlaceIs) {
+  ScratchDirectory dir;
+  EXPECT_EQ(Fs().CreateFolder(dir / "data"), IoStatus::kOk);
+  EXPECT_TRUE(Fs().Exists(dir / "data"));
+  EXPECT_EQ(Fs().CreateFolder(dir / "data"), IoStatus::kOk);
+  std::unique_ptr<File> file;
+  ASSERT_EQ(Fs().Open(dir / "taken", OpenMode::kCreateNew, &file), IoStatus::kOk);
+  file.reset();
+  EXPECT_NE(Fs().CreateFolder(dir / "taken"), IoStatus::kOk);
+  EXPECT_NE(Fs().CreateFolder(dir / "missing" + kSeparator + "data"), IoStatus::kOk);
+}
+
 TEST(FileSystemNames, BytesThatAreNotCodePage936AreRefused) {
   // A lead byte with no trail byte, and a lead byte followed by a byte that cannot trail it.
   const char* const kInvalid[] = {"name\x81",

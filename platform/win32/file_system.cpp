@@ -152,6 +152,16 @@ class Win32FileSystem final : public FileSystem {
     return wide && GetFileAttributesW(wide->c_str()) != INVALID_FILE_ATTRIBUTES;
   }
 
+  IoStatus CreateFolder(std::string_view path) override {
+    const std::optional<std::wstring> wide = WidePath(path);
+    if (!wide) return IoStatus::kError;
+    if (CreateDirectoryW(wide->c_str(), nullptr)) return IoStatus::kOk;
+    const DWORD error = GetLastError();
+    const DWORD attributes = GetFileAttributesW(wide->c_str());
+    const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return error == ERROR_ALREADY_EXISTS && folder ? IoStatus::kOk : FromError(error);
+  }
+
   IoStatus Remove(std::string_view path) override {
     const std::optional<std::wstring> wide = WidePath(path);
     if (!wide) return IoStatus::kError;

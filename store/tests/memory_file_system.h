@@ -18,6 +18,8 @@ class MemoryFileSystem : public FileSystem {
  public:
   IoStatus Open(std::string_view path, OpenMode mode, std::unique_ptr<File>* file) override;
   bool Exists(std::string_view path) override;
+  // Files here are names alone, with no folders to hold them: every folder is already there.
+  IoStatus CreateFolder(std::string_view) override { return IoStatus::kOk; }
   IoStatus Remove(std::string_view path) override;
   IoStatus Replace(std::string_view from, std::string_view to) override;
   std::string FullPath(std::string_view path) override;
