@@ -8,7 +8,7 @@ store::Status ClearTable(TableHandle& table) {
   return maintenance::ClearTable(table.Selected(), table.name());
 }
 
-maintenance::ExportResult ExportTable(TableHandle& table, maintenance::TextFiles& text_files,
+maintenance::ExportResult ExportTable(TableHandle& table, platform::TextFiles& text_files,
                                       std::string_view table_path, std::string_view text_path,
                                       std::string_view password) {
   return maintenance::ExportTable(table.Selected(), text_files,

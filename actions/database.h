@@ -8,7 +8,7 @@
 #include "actions/table_handle.h"
 #include "maintenance/table_export.h"
 #include "maintenance/table_passwords.h"
-#include "maintenance/text_file.h"
+#include "platform/text_files.h"
 
 namespace vellumark::actions {
 
@@ -18,7 +18,7 @@ store::Status ClearTable(TableHandle& table);
 
 // Replaces the text file's content with the table's lines. An encrypted table file is refused
 // unless `password` is given.
-maintenance::ExportResult ExportTable(TableHandle& table, maintenance::TextFiles& text_files,
+maintenance::ExportResult ExportTable(TableHandle& table, platform::TextFiles& text_files,
                                       std::string_view table_path, std::string_view text_path,
                                       std::string_view password = {});
 

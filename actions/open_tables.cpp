@@ -6,13 +6,13 @@ namespace vellumark::actions {
 
 using store::Status;
 
-OpenTablesOutcome OpenTables(store::RecordStore& store, store::FileSystem& files, const ProgramFiles& paths,
-                             const MakeFolder& make_folder, const AskPassword& ask_password,
+OpenTablesOutcome OpenTables(store::RecordStore& store, platform::FileSystem& files, const ProgramFiles& paths,
+                             const AskPassword& ask_password,
                              maintenance::DatabasePassword& password) {
   password.Clear();
   OpenTablesOutcome outcome;
   if (!files.Exists(paths.tag_table)) {
-    if (make_folder) make_folder(paths.data_directory);
+    files.CreateFolder(paths.data_directory);  // an existing folder is fine
     outcome.created_tag_table = store.CreateTable(paths.tag_table, store::TagTableFields()) == Status::kOk;
   }
   // Only the tag table is asked about: the file-tag table always opens with the same password.

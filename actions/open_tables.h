@@ -10,15 +10,13 @@
 
 #include "actions/program_files.h"
 #include "maintenance/database_password.h"
-#include "store/platform/file_system.h"
+#include "platform/file_system.h"
 #include "store/record_store.h"
 
 namespace vellumark::actions {
 
 // The typed password, or nullopt when the user cancelled.
 using AskPassword = std::function<std::optional<std::string>()>;
-// Creates a folder; an existing one is no failure.
-using MakeFolder = std::function<bool(std::string_view path)>;
 
 struct OpenTablesOutcome {
   bool encrypted = false;  // the tag table's file was encrypted, so the password was asked for
@@ -31,8 +29,8 @@ struct OpenTablesOutcome {
 
 // `password` is emptied first and then holds what was typed (empty when nothing was asked or the
 // user cancelled). A wrong or missing password leaves the encrypted tables closed for the run.
-OpenTablesOutcome OpenTables(store::RecordStore& store, store::FileSystem& files, const ProgramFiles& paths,
-                             const MakeFolder& make_folder, const AskPassword& ask_password,
+OpenTablesOutcome OpenTables(store::RecordStore& store, platform::FileSystem& files, const ProgramFiles& paths,
+                             const AskPassword& ask_password,
                              maintenance::DatabasePassword& password);
 
 }  // namespace vellumark::actions

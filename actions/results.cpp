@@ -45,7 +45,7 @@ DeleteResultsOutcome DeleteResults(TableHandle& files, std::span<const std::stri
   return outcome;
 }
 
-CopyResultsOutcome CopyResults(search::FileOperations& file_ops, std::span<const std::string> sources,
+CopyResultsOutcome CopyResults(platform::FileOperations& file_ops, std::span<const std::string> sources,
                                std::string_view folder) {
   const std::vector<std::string> failed = search::CopyInto(file_ops, sources, folder);
   CopyResultsOutcome outcome;
@@ -62,7 +62,7 @@ CopyResultsOutcome CopyResults(search::FileOperations& file_ops, std::span<const
   return outcome;
 }
 
-search::MoveOutcome MoveResults(TableHandle& files, search::FileOperations& file_ops,
+search::MoveOutcome MoveResults(TableHandle& files, platform::FileOperations& file_ops,
                                 std::span<const std::string> sources, std::string_view folder,
                                 const Progress& progress) {
   // The core selects the file-tag table again before every record it changes.
@@ -71,7 +71,7 @@ search::MoveOutcome MoveResults(TableHandle& files, search::FileOperations& file
   });
 }
 
-MissingOutcome FindMissing(search::FileOperations& file_ops, std::span<const std::string> paths,
+MissingOutcome FindMissing(platform::FileOperations& file_ops, std::span<const std::string> paths,
                            const Progress& progress) {
   MissingOutcome outcome;
   for (std::size_t i = 0; i < paths.size(); ++i) {
@@ -84,7 +84,7 @@ MissingOutcome FindMissing(search::FileOperations& file_ops, std::span<const std
   return outcome;
 }
 
-FindMovedOutcome FindMovedFiles(TableHandle& files, search::FolderWalker& walker,
+FindMovedOutcome FindMovedFiles(TableHandle& files, platform::FolderWalker& walker,
                                 std::span<const std::string> missing_paths, std::string_view folder,
                                 const FindMovedOptions& options, const Progress& listing,
                                 const Progress& matching) {
@@ -98,7 +98,7 @@ FindMovedOutcome FindMovedFiles(TableHandle& files, search::FolderWalker& walker
     return result.kind == Kind::kFile;
   });
   if (any_file) {
-    const search::FolderListing listed = walker.ListFiles(
+    const platform::FolderListing listed = walker.ListFiles(
         folder,
         [&](std::size_t files_so_far, std::string_view at) { return Tell(listing, files_so_far, 0, at); });
     report.unnamable = listed.unnamable;

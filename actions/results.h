@@ -13,8 +13,8 @@
 #include "actions/progress.h"
 #include "actions/table_handle.h"
 #include "search/copy_move.h"
-#include "search/file_operations.h"
-#include "search/folder_walk.h"
+#include "platform/file_operations.h"
+#include "platform/folder_walker.h"
 #include "search/moved_files.h"
 #include "search/ranking.h"
 
@@ -43,12 +43,12 @@ struct CopyResultsOutcome {
   std::vector<Skipped> skipped;  // sources the system would not copy, in order (kCopyFailed)
 };
 // Copies each source into `folder` under its own name, replacing what is there; goes on past failures.
-CopyResultsOutcome CopyResults(search::FileOperations& file_ops, std::span<const std::string> sources,
+CopyResultsOutcome CopyResults(platform::FileOperations& file_ops, std::span<const std::string> sources,
                                std::string_view folder);
 
 // Moves each source into `folder` in order, each record taking its file's new path before the next
 // file moves; the first failure ends the move. The outcome is the core's own.
-search::MoveOutcome MoveResults(TableHandle& files, search::FileOperations& file_ops,
+search::MoveOutcome MoveResults(TableHandle& files, platform::FileOperations& file_ops,
                                 std::span<const std::string> sources, std::string_view folder,
                                 const Progress& progress);
 
@@ -57,7 +57,7 @@ struct MissingOutcome {
   bool stopped = false;
 };
 // Which of the paths no longer name a file or folder; progress counts the paths looked at.
-MissingOutcome FindMissing(search::FileOperations& file_ops, std::span<const std::string> paths,
+MissingOutcome FindMissing(platform::FileOperations& file_ops, std::span<const std::string> paths,
                            const Progress& progress);
 
 struct FindMovedOptions {
@@ -74,7 +74,7 @@ struct FindMovedOutcome {
 // Finds the files of `missing_paths` again under `folder` by content: walks the folder (progress
 // `listing`, counting files listed, the item a folder), computes fingerprints (progress `matching`),
 // matches them against the records' keys and writes every new path in one batch.
-FindMovedOutcome FindMovedFiles(TableHandle& files, search::FolderWalker& walker,
+FindMovedOutcome FindMovedFiles(TableHandle& files, platform::FolderWalker& walker,
                                 std::span<const std::string> missing_paths, std::string_view folder,
                                 const FindMovedOptions& options, const Progress& listing,
                                 const Progress& matching);

@@ -10,8 +10,8 @@ namespace vellumark::fingerprint {
 namespace {
 
 // Reads up to `into.size()` bytes from `offset`, across short reads; nothing on failure.
-std::optional<std::size_t> ReadFully(SystemCalls& calls, SystemHandle file, std::uint64_t offset,
-                                     std::span<std::byte> into) {
+std::optional<std::size_t> ReadFully(platform::SystemCalls& calls, platform::SystemHandle file,
+                                     std::uint64_t offset, std::span<std::byte> into) {
   std::size_t done = 0;
   while (done < into.size()) {
     const std::optional<std::size_t> got = calls.ReadAt(file, offset + done, into.subspan(done));
@@ -24,9 +24,11 @@ std::optional<std::size_t> ReadFully(SystemCalls& calls, SystemHandle file, std:
 
 }  // namespace
 
-std::string DirectFingerprint(std::string_view path, SystemCalls& calls) {
-  const UniqueFile file(&calls, calls.OpenFile(path, OpenRequest{FileAccess::kRead, FileCreation::kExistingOnly,
-                                                                  FileSharing::kReadWrite, kSequentialScanFlag}));
+std::string DirectFingerprint(std::string_view path, platform::SystemCalls& calls) {
+  const platform::UniqueFile file(
+      &calls, calls.OpenFile(path, platform::OpenRequest{
+                                       platform::FileAccess::kRead, platform::FileCreation::kExistingOnly,
+                                       platform::FileSharing::kReadWrite, platform::kSequentialScanFlag}));
   if (!file) return {};
   // A size the system cannot tell counts as 0, so the file is read whole, as FileFingerprint does.
   const std::int64_t size = calls.FileSize(file.Get()).value_or(0);

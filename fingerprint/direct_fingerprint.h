@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "fingerprint/system_calls.h"
+#include "platform/system_calls.h"
 
 namespace vellumark::fingerprint {
 
 // `path` is a full path in code page 936. The empty text when the file cannot be read.
-std::string DirectFingerprint(std::string_view path, SystemCalls& calls);
+std::string DirectFingerprint(std::string_view path, platform::SystemCalls& calls);
 
 }  // namespace vellumark::fingerprint

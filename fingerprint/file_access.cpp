@@ -7,19 +7,19 @@
 namespace vellumark::fingerprint {
 
 struct FileAccessLayer::HandleRecord {
-  UniqueFile file;
-  UniqueMapping mapping;  // over the whole file; none while the file is empty
+  platform::UniqueFile file;
+  platform::UniqueMapping mapping;  // over the whole file; none while the file is empty
   bool writable = false;  // decides the mapping's protection and the views' access
   std::int64_t size = 0;
   std::int64_t position = 0;
   std::int64_t window_start = 0;
   const std::byte* window_address = nullptr;
   std::uint32_t window_length = 0;
-  UniqueView window_view;  // the view the read window lies in
+  platform::UniqueView window_view;  // the view the read window lies in
   std::uint32_t buffer_size = kReadWindowBytes;
 
   void DropWindow() {
-    window_view = UniqueView();
+    window_view = platform::UniqueView();
     window_address = nullptr;
     window_start = 0;
     window_length = 0;
@@ -32,40 +32,40 @@ struct FileAccessLayer::HandleRecord {
 
 namespace {
 
-bool ToRequest(int open_mode, int share_mode, std::uint32_t flags, OpenRequest* request) {
+bool ToRequest(int open_mode, int share_mode, std::uint32_t flags, platform::OpenRequest* request) {
   switch (open_mode) {
     case kOpenRead:
-      *request = {FileAccess::kRead, FileCreation::kExistingOnly};
+      *request = {platform::FileAccess::kRead, platform::FileCreation::kExistingOnly};
       break;
     case kOpenReadWrite:
-      *request = {FileAccess::kReadWrite, FileCreation::kExistingOnly};
+      *request = {platform::FileAccess::kReadWrite, platform::FileCreation::kExistingOnly};
       break;
     case kOpenCreateNew:
-      *request = {FileAccess::kReadWrite, FileCreation::kAlwaysNew};
+      *request = {platform::FileAccess::kReadWrite, platform::FileCreation::kAlwaysNew};
       break;
     case kOpenOrCreate:
-      *request = {FileAccess::kReadWrite, FileCreation::kOpenOrCreate};
+      *request = {platform::FileAccess::kReadWrite, platform::FileCreation::kOpenOrCreate};
       break;
     default:
       return false;
   }
   switch (share_mode) {
     case kShareReadWrite:
-      request->sharing = FileSharing::kReadWrite;
+      request->sharing = platform::FileSharing::kReadWrite;
       break;
     case kShareWrite:
-      request->sharing = FileSharing::kWrite;
+      request->sharing = platform::FileSharing::kWrite;
       break;
     case kShareRead:
-      request->sharing = FileSharing::kRead;
+      request->sharing = platform::FileSharing::kRead;
       break;
     case kShareNone:
-      request->sharing = FileSharing::kNone;
+      request->sharing = platform::FileSharing::kNone;
       break;
     default:
       return false;
   }
-  request->flags = (flags & kRandomAccessFlag) ? flags : flags | kSequentialScanFlag;
+  request->flags = (flags & platform::kRandomAccessFlag) ? flags : flags | platform::kSequentialScanFlag;
   return true;
 }
 
@@ -77,7 +77,7 @@ bool FitsAddressSpace(std::int64_t length) {
 
 }  // namespace
 
-FileAccessLayer::FileAccessLayer(SystemCalls& calls)
+FileAccessLayer::FileAccessLayer(platform::SystemCalls& calls)
     : calls_(calls), granularity_(std::max<std::uint32_t>(calls.AllocationGranularity(), 1)) {}
 
 FileAccessLayer::~FileAccessLayer() {
@@ -91,13 +91,13 @@ FileAccessLayer::~FileAccessLayer() {
 
 std::uint32_t FileAccessLayer::Open(std::string_view path, int open_mode, int share_mode,
                                     std::uint32_t flags) {
-  OpenRequest request;
+  platform::OpenRequest request;
   if (!ToRequest(open_mode, share_mode, flags, &request)) return 0;
-  UniqueFile file(&calls_, calls_.OpenFile(path, request));
+  platform::UniqueFile file(&calls_, calls_.OpenFile(path, request));
   if (!file) return 0;
   auto record = std::make_unique<HandleRecord>();
   record->file = std::move(file);
-  record->writable = request.access == FileAccess::kReadWrite;
+  record->writable = request.access == platform::FileAccess::kReadWrite;
   const std::uint32_t id = registry_.Add(record.get(), 0);
   if (id != 0) record.release();
   return id;
@@ -113,7 +113,8 @@ bool FileAccessLayer::Refresh(HandleRecord& record) {
   }
   if (record.size == 0) return true;
   if (!record.mapping)
-    record.mapping = UniqueMapping(&calls_, calls_.CreateMapping(record.file.Get(), record.writable));
+    record.mapping =
+        platform::UniqueMapping(&calls_, calls_.CreateMapping(record.file.Get(), record.writable));
   return static_cast<bool>(record.mapping);
 }
 
@@ -168,7 +169,7 @@ const std::byte* FileAccessLayer::WindowAddress(HandleRecord& record, std::int64
   void* base = calls_.MapView(record.mapping.Get(), record.writable,
                               static_cast<std::uint64_t>(start - delta), mapped_length, /*prefault=*/false);
   if (base == nullptr) return nullptr;
-  record.window_view = UniqueView(&calls_, base, mapped_length);
+  record.window_view = platform::UniqueView(&calls_, base, mapped_length);
   record.window_start = start;
   record.window_address = record.window_view.Base() + delta;
   record.window_length = static_cast<std::uint32_t>(length);
@@ -212,10 +213,11 @@ FileAccessLayer::View FileAccessLayer::MapView(std::uint32_t id, std::uint32_t c
   const std::int64_t delta = record.position % granularity_;
   if (!FitsAddressSpace(count + delta)) return {};
   const std::size_t mapped_length = static_cast<std::size_t>(count + delta);
-  UniqueView view(&calls_,
-                  calls_.MapView(record.mapping.Get(), record.writable,
-                                 static_cast<std::uint64_t>(record.position - delta), mapped_length, touch),
-                  mapped_length);
+  platform::UniqueView view(
+      &calls_,
+      calls_.MapView(record.mapping.Get(), record.writable,
+                     static_cast<std::uint64_t>(record.position - delta), mapped_length, touch),
+      mapped_length);
   if (!view) return {};
   const std::byte* data = view.Base() + delta;
   if (touch) {

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "fingerprint/handle_registry.h"
-#include "fingerprint/system_calls.h"
 #include "fingerprint/view_table.h"
+#include "platform/system_calls.h"
 
 namespace vellumark::fingerprint {
 
@@ -44,7 +44,7 @@ class FileAccessLayer {
     explicit operator bool() const { return data != nullptr; }
   };
 
-  explicit FileAccessLayer(SystemCalls& calls);
+  explicit FileAccessLayer(platform::SystemCalls& calls);
   FileAccessLayer(const FileAccessLayer&) = delete;
   FileAccessLayer& operator=(const FileAccessLayer&) = delete;
   ~FileAccessLayer();
@@ -78,7 +78,7 @@ class FileAccessLayer {
   bool Refresh(HandleRecord& record);
   const std::byte* WindowAddress(HandleRecord& record, std::int64_t position, std::uint32_t count);
 
-  SystemCalls& calls_;
+  platform::SystemCalls& calls_;
   const std::uint32_t granularity_;
   HandleRegistry registry_;
   ViewTable views_;

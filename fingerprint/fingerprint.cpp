@@ -6,10 +6,10 @@
 namespace vellumark::fingerprint {
 
 FingerprintTools& ProgramFingerprintTools() {
-  static FileAccessLayer head_tail_files(PlatformSystemCalls());
-  static FileAccessLayer whole_file_files(PlatformSystemCalls());
+  static FileAccessLayer head_tail_files(platform::PlatformSystemCalls());
+  static FileAccessLayer whole_file_files(platform::PlatformSystemCalls());
   static ResidentThreads threads;
-  static FingerprintTools tools{PlatformSystemCalls(), head_tail_files, whole_file_files, threads};
+  static FingerprintTools tools{platform::PlatformSystemCalls(), head_tail_files, whole_file_files, threads};
   return tools;
 }
 

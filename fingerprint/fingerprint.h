@@ -8,7 +8,7 @@
 
 #include "fingerprint/file_access.h"
 #include "fingerprint/pipeline_threads.h"
-#include "fingerprint/system_calls.h"
+#include "platform/system_calls.h"
 
 namespace vellumark::fingerprint {
 
@@ -18,7 +18,7 @@ inline constexpr std::uint32_t kHeadTailBytes = 100;
 // Everything a fingerprint is computed with: the head-and-tail reads and the whole-file digest
 // each have a file access layer of their own.
 struct FingerprintTools {
-  SystemCalls& calls;
+  platform::SystemCalls& calls;
   FileAccessLayer& head_tail_files;
   FileAccessLayer& whole_file_files;
   PipelineThreads& threads;

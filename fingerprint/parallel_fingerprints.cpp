@@ -37,7 +37,7 @@ struct Job {
 // is the parallelism, so a reader and a digest thread per worker would only add hand-offs.
 void Work(Job& job) noexcept {
   try {
-    SystemCalls& calls = PlatformSystemCalls();
+    platform::SystemCalls& calls = platform::PlatformSystemCalls();
     for (;;) {
       std::size_t index = 0;
       {

@@ -2,7 +2,7 @@
 
 namespace vellumark::fingerprint {
 
-void ViewTable::Add(std::uint32_t handle_id, const std::byte* data, UniqueView view) {
+void ViewTable::Add(std::uint32_t handle_id, const std::byte* data, platform::UniqueView view) {
   std::lock_guard guard(lock_);
   std::size_t index = 0;
   while (index < entries_.size() && entries_[index].handle_id != 0) ++index;

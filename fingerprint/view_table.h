@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "fingerprint/system_calls.h"
+#include "platform/system_calls.h"
 
 namespace vellumark::fingerprint {
 
@@ -18,7 +18,7 @@ class ViewTable {
   ViewTable() : entries_(kGrowth) {}
 
   // Takes the first empty entry, growing the table when none is left.
-  void Add(std::uint32_t handle_id, const std::byte* data, UniqueView view);
+  void Add(std::uint32_t handle_id, const std::byte* data, platform::UniqueView view);
   // Unmaps the live view handed out at `data`; false when there is none or unmapping failed.
   bool Release(const void* data);
   // Unmaps every view of the handle.
@@ -31,7 +31,7 @@ class ViewTable {
   struct Entry {
     std::uint32_t handle_id = 0;  // 0 marks an empty entry
     const std::byte* data = nullptr;
-    UniqueView view;
+    platform::UniqueView view;
   };
   bool ReleaseEntry(Entry& entry);
 

@@ -11,9 +11,9 @@ namespace {
 // Lines are gathered into blocks of about this size, so a large table costs few system calls.
 constexpr std::size_t kBlockBytes = std::size_t{1} << 18;
 
-ExportResult Export(store::RecordStore& store, TextFiles& files, const ExportRequest& request) {
+ExportResult Export(store::RecordStore& store, platform::TextFiles& files, const ExportRequest& request) {
   const bool selected = store.Select(request.table_name);
-  std::unique_ptr<TextFile> file = files.OpenForWriting(request.text_path);
+  std::unique_ptr<platform::TextFile> file = files.OpenForWriting(request.text_path);
   if (!file) return ExportResult::kCannotOpenTextFile;
   if (!file->SeekToStart()) return ExportResult::kCannotSeek;
   const bool encrypted = store.IsEncrypted(request.table_path);
@@ -50,7 +50,8 @@ ExportResult Export(store::RecordStore& store, TextFiles& files, const ExportReq
 
 }  // namespace
 
-ExportResult ExportTable(store::RecordStore& store, TextFiles& files, const ExportRequest& request) {
+ExportResult ExportTable(store::RecordStore& store, platform::TextFiles& files,
+                         const ExportRequest& request) {
   // The lines gathered for a write are the export's own memory; running short there is a result for
   // the window to tell, not an exception through its window procedure.
   try {

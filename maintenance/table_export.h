@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "maintenance/text_file.h"
+#include "platform/text_files.h"
 #include "store/record_store.h"
 
 namespace vellumark::maintenance {
@@ -30,6 +30,6 @@ struct ExportRequest {
 };
 
 // Replaces the text file's content with the table's records. Leaves the exported table current.
-ExportResult ExportTable(store::RecordStore& store, TextFiles& files, const ExportRequest& request);
+ExportResult ExportTable(store::RecordStore& store, platform::TextFiles& files, const ExportRequest& request);
 
 }  // namespace vellumark::maintenance

@@ -5,7 +5,7 @@
 
 namespace vellumark::search {
 
-std::vector<std::string> CopyInto(FileOperations& files, std::span<const std::string> sources,
+std::vector<std::string> CopyInto(platform::FileOperations& files, std::span<const std::string> sources,
                                   std::string_view folder) {
   std::vector<std::string> failed;
   for (const std::string& source : sources) {
@@ -22,8 +22,8 @@ std::string CopyReport(std::span<const std::string> failed, std::size_t shown) {
   return report;
 }
 
-MoveOutcome MoveInto(FileOperations& files, store::RecordStore& store, std::span<const std::string> sources,
-                     std::string_view folder, const MoveStep& step) {
+MoveOutcome MoveInto(platform::FileOperations& files, store::RecordStore& store,
+                     std::span<const std::string> sources, std::string_view folder, const MoveStep& step) {
   MoveOutcome outcome;
   // Without the table open the files still move; there is no record to take along.
   bool have_table = store.Select(store::kFileTagTableName);

@@ -9,14 +9,14 @@
 #include <string_view>
 #include <vector>
 
-#include "search/file_operations.h"
+#include "platform/file_operations.h"
 #include "store/record_store.h"
 
 namespace vellumark::search {
 
 // Copies each source to its target path in `folder`; returns the sources whose copy failed, in
 // order.
-std::vector<std::string> CopyInto(FileOperations& files, std::span<const std::string> sources,
+std::vector<std::string> CopyInto(platform::FileOperations& files, std::span<const std::string> sources,
                                   std::string_view folder);
 
 // What to tell the user after a copy: "复制完毕！" when every copy worked, otherwise how many
@@ -47,7 +47,8 @@ struct MoveOutcome {
 // Selects `filetag`, then moves each source to its target path in `folder`, in order. After each
 // move the first record whose `路径` equals the old path takes the new path and is committed before
 // the next file moves; a source no record carries just moves. Call outside any batch of `store`.
-MoveOutcome MoveInto(FileOperations& files, store::RecordStore& store, std::span<const std::string> sources,
-                     std::string_view folder, const MoveStep& step = {});
+MoveOutcome MoveInto(platform::FileOperations& files, store::RecordStore& store,
+                     std::span<const std::string> sources, std::string_view folder,
+                     const MoveStep& step = {});
 
 }  // namespace vellumark::search

@@ -1,21 +1,14 @@
 #include "search/result_paths.h"
 
+#include "platform/cp936.h"
+
 namespace vellumark::search {
-namespace {
-
-// A lead byte of code page 936 starts a two-byte character; a lead byte at the very end stands
-// alone, as the conversion to wide text would refuse it anyway.
-bool IsLeadByte(char byte) {
-  const auto value = static_cast<unsigned char>(byte);
-  return value >= 0x81 && value <= 0xFE;
-}
-
-}  // namespace
 
 std::size_t LastBackslash(std::string_view path) {
   std::size_t last = std::string_view::npos;
   for (std::size_t i = 0; i < path.size(); ++i) {
-    if (IsLeadByte(path[i]) && i + 1 < path.size()) {
+    // A lead byte at the very end stands alone, as the conversion to wide text would refuse it anyway.
+    if (platform::IsLeadByte(path[i]) && i + 1 < path.size()) {
       ++i;
     } else if (path[i] == '\\') {
       last = i;

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "store/platform/file_system.h"
+#include "store/file_seam.h"
 #include "store/table.h"
 #include "store/table_file.h"
 

@@ -18,9 +18,9 @@
 #include <variant>
 #include <vector>
 
-namespace vellumark::store {
+#include "store/file_seam.h"
 
-class FileSystem;
+namespace vellumark::store {
 
 enum class FieldType : std::uint8_t { kInteger = 1, kText = 2 };
 

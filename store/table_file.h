@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "store/crypto/crypto.h"
-#include "store/platform/file_system.h"
+#include "store/file_seam.h"
 #include "store/record_store.h"
 
 namespace vellumark::store {

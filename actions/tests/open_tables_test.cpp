@@ -72,17 +72,12 @@ TEST_P(OpenTablesTest, CreatesAsksAndOpensAsTheFilesFoundRequire) {
   MemoryFileSystem fs;
   Prepare(fs, c.before);
   store::RecordStore store(TestOptions(&fs));
-  std::vector<std::string> folders_made;
   int asked = 0;
   maintenance::DatabasePassword password;
   std::string left_over = "上次";
   password.Replace(left_over);  // emptied before anything else
   const OpenTablesOutcome outcome = OpenTables(
       store, fs, kPaths,
-      [&](std::string_view folder) {
-        folders_made.emplace_back(folder);
-        return true;
-      },
       [&] {
         ++asked;
         return c.typed;
@@ -92,7 +87,7 @@ TEST_P(OpenTablesTest, CreatesAsksAndOpensAsTheFilesFoundRequire) {
   EXPECT_EQ(asked, c.asked ? 1 : 0);
   EXPECT_EQ(outcome.created_tag_table, c.created_tag);
   EXPECT_EQ(outcome.created_file_table, c.created_file);
-  EXPECT_EQ(folders_made, c.created_tag ? std::vector<std::string>{"P\\data"} : std::vector<std::string>{});
+  EXPECT_EQ(fs.folders_made(), c.created_tag ? std::vector<std::string>{"P\\data"} : std::vector<std::string>{});
   EXPECT_EQ(outcome.tag_table, c.tag_status);
   EXPECT_EQ(outcome.file_table, c.file_status);
   EXPECT_EQ(password.text(), c.password_after);

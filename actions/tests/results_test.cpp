@@ -13,7 +13,7 @@
 #include "actions/tests/tables_fixture.h"
 #include "fingerprint/tests/md5_oracle.h"
 #include "fingerprint/tests/test_files.h"
-#include "search/posix_folder_walker.h"
+#include "platform/posix/folder_walker.h"
 #include "search/tests/fake_file_operations.h"
 #include "store/file_tag_records.h"
 
@@ -145,7 +145,7 @@ TEST(FindMovedTest, FilesAreFoundByContentUnderTheFolderAndEveryOtherResultIsSki
   fixture.Create({.files = {{Md5("report"), "C:\\old\\report.doc", "报告+"},
                             {folder_key, "C:\\photos", "照片+"},
                             {Md5("lost"), "C:\\lost.txt", "x+"}}});
-  search::PosixFolderWalker walker;
+  platform::PosixFolderWalker walker;
   const std::vector<std::string> missing = {"C:\\old\\report.doc", "C:\\photos", "C:\\lost.txt",
                                             "C:\\nobody.txt"};
   bool listed = false;
@@ -187,7 +187,7 @@ TEST(FindMovedTest, AStopDuringTheWalkWritesNothingAndSaysWhere) {
   TablesFixture fixture;
   const TableRows rows = {.files = {{Md5("report"), "C:\\report.doc", "报告+"}}};
   fixture.Create(rows);
-  search::PosixFolderWalker walker;
+  platform::PosixFolderWalker walker;
   const std::vector<std::string> missing = {"C:\\report.doc"};
   const FindMovedOutcome outcome =
       FindMovedFiles(fixture.tables().files, walker, missing, temp.PathOf(""), {},
@@ -255,7 +255,7 @@ TEST(ResultsFaultTest, AFaultAtAnyWriteOfTheFoundPathsLeavesTheTablesAsBefore) {
   const TableRows before = {.files = {{Md5("A"), "C:\\a.txt", "a+"}, {Md5("B"), "C:\\b.txt", "b+"}}};
   const TableRows after = {.files = {{Md5("A"), a, "a+"}, {Md5("B"), b, "b+"}}};
   const std::vector<std::string> missing = {"C:\\a.txt", "C:\\b.txt"};
-  search::PosixFolderWalker walker;
+  platform::PosixFolderWalker walker;
   EXPECT_GT(
       testing::ExpectAllOrNothing(
           before, after,

@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <vector>
 
+#include "platform/cp936.h"
+
 namespace vellumark::app {
 namespace {
-
-bool IsLeadByte936(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -22,7 +22,7 @@ std::string_view Trim(std::string_view text) {
 std::size_t FindSingleByte(std::string_view text, char wanted) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == wanted) return i;
-    if (IsLeadByte936(static_cast<unsigned char>(text[i]))) ++i;
+    if (platform::IsLeadByte(text[i])) ++i;
   }
   return std::string_view::npos;
 }
@@ -82,10 +82,8 @@ std::string_view Unquote(std::string_view value) {
 // Every lead byte is followed by a trail byte, so the text reads back as the same characters.
 bool IsWellFormed936(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (!IsLeadByte936(static_cast<unsigned char>(text[i]))) continue;
-    if (++i == text.size()) return false;
-    const auto trail = static_cast<unsigned char>(text[i]);
-    if (trail < 0x40 || trail == 0x7F || trail == 0xFF) return false;
+    if (!platform::IsLeadByte(text[i])) continue;
+    if (++i == text.size() || !platform::IsTrailByte(text[i])) return false;
   }
   return true;
 }
@@ -140,7 +138,7 @@ std::optional<std::size_t> FindKey(const std::vector<Line>& lines, const Section
 bool EqualNoCase936(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (IsLeadByte936(static_cast<unsigned char>(a[i]))) {
+    if (platform::IsLeadByte(a[i])) {
       if (a[i] != b[i]) return false;
       if (i + 1 < a.size()) {
         ++i;

@@ -1,11 +1,17 @@
 #include "settings/settings_file.h"
 
 #include <climits>
+#include <cstdint>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <system_error>
 
 #include "settings/ini_text.h"
+
+#ifdef _WIN32
+#include "platform/win32/wide_text.h"
+#endif
 
 namespace vellumark::app {
 namespace {
@@ -26,12 +32,31 @@ std::optional<std::string> ReadAll(const std::filesystem::path& path) {
   return content;
 }
 
-bool WriteAll(const std::filesystem::path& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(content.data(), static_cast<std::streamsize>(content.size()));
-  out.close();
-  return !out.fail();
+// The path as the file seam takes it: code page 936 bytes (on POSIX the bytes of the name as they are).
+std::optional<std::string> SeamPath(const std::filesystem::path& path) {
+#ifdef _WIN32
+  return platform::To936(path.native());
+#else
+  return path.native();
+#endif
+}
+
+// Writes the whole file as a new file beside it, makes it durable and only then puts it in place, so
+// that at every moment one complete file, old or new, is there under the name.
+bool WriteAll(platform::FileSystem& files, const std::filesystem::path& path, const std::string& content) {
+  const std::optional<std::string> target = SeamPath(path);
+  if (!target) return false;
+  const std::string fresh = *target + ".new";
+  std::unique_ptr<platform::File> file;
+  if (files.Open(fresh, platform::OpenMode::kCreateOrTruncate, &file) != platform::IoStatus::kOk)
+    return false;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(content.data());
+  const bool written = file->WriteAt(0, {bytes, content.size()}) == platform::IoStatus::kOk &&
+                       file->Sync() == platform::IoStatus::kOk;
+  file.reset();  // Windows replaces only a file nobody holds open
+  if (written && files.Replace(fresh, *target) == platform::IoStatus::kOk) return true;
+  files.Remove(fresh);
+  return false;
 }
 
 // atoi's reading: leading blanks, an optional sign, then digits up to the first other byte.
@@ -74,7 +99,7 @@ bool SettingsFile::Write(std::string_view section, std::string_view key, std::st
   auto updated = IniSet(*content, section, key, value);
   if (!updated) return false;
   if (*updated == *content) return true;
-  return WriteAll(path_, *updated);
+  return WriteAll(*files_, path_, *updated);
 }
 
 namespace settings {

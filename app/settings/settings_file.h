@@ -1,16 +1,22 @@
 #pragma once
 // The program's settings file: an INI file read and written one key at a time by path, never held
 // open. Names and values are code page 936 bytes, stored as they are whatever the system's code page.
+// A write goes to a new file beside it that then takes its place, so a crash while saving leaves the
+// old file whole.
 
 #include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
+
 namespace vellumark::app {
 
 class SettingsFile {
  public:
-  explicit SettingsFile(std::filesystem::path path) : path_(std::move(path)) {}
+  explicit SettingsFile(std::filesystem::path path,
+                        platform::FileSystem& files = platform::PlatformFileSystem())
+      : path_(std::move(path)), files_(&files) {}
 
   const std::filesystem::path& path() const { return path_; }
   bool Exists() const;
@@ -24,6 +30,7 @@ class SettingsFile {
 
  private:
   std::filesystem::path path_;
+  platform::FileSystem* files_;
 };
 
 // The two settings of the program, with the defaults and first-start rule they are read with.

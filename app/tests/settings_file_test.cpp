@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace vellumark::app {
 namespace {
@@ -96,6 +98,82 @@ TEST_F(SettingsFileTest, UnreadableFileGivesDefaultsAndRefusesWrites) {
   EXPECT_EQ(file.Read("a", "k", "fallback"), "fallback");
   EXPECT_FALSE(file.Write("a", "k", "v"));
   EXPECT_TRUE(std::filesystem::is_directory(Ini()));
+}
+
+// Where saving the settings stops, as a crash or a full disk would stop it.
+enum class Fault { kWrite, kSync, kReplace };
+
+// The platform's own files, with the one fault injected into saving.
+class FaultyFiles final : public platform::FileSystem {
+ public:
+  explicit FaultyFiles(Fault fault) : fault_(fault) {}
+
+  platform::IoStatus Open(std::string_view path, platform::OpenMode mode,
+                          std::unique_ptr<platform::File>* file) override {
+    const platform::IoStatus status = real_.Open(path, mode, file);
+    if (status == platform::IoStatus::kOk && mode != platform::OpenMode::kRead) {
+      *file = std::make_unique<FaultyFile>(std::move(*file), fault_);
+    }
+    return status;
+  }
+  bool Exists(std::string_view path) override { return real_.Exists(path); }
+  platform::IoStatus CreateFolder(std::string_view path) override { return real_.CreateFolder(path); }
+  platform::IoStatus Remove(std::string_view path) override { return real_.Remove(path); }
+  platform::IoStatus Replace(std::string_view from, std::string_view to) override {
+    return fault_ == Fault::kReplace ? platform::IoStatus::kError : real_.Replace(from, to);
+  }
+  std::string FullPath(std::string_view path) override { return real_.FullPath(path); }
+
+ private:
+  // Writes only the first half of what it is given when the fault is in writing.
+  class FaultyFile final : public platform::File {
+   public:
+    FaultyFile(std::unique_ptr<platform::File> inner, Fault fault)
+        : inner_(std::move(inner)), fault_(fault) {}
+    platform::IoStatus ReadAt(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t* read) override {
+      return inner_->ReadAt(offset, out, read);
+    }
+    platform::IoStatus WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data) override {
+      if (fault_ != Fault::kWrite) return inner_->WriteAt(offset, data);
+      inner_->WriteAt(offset, data.first(data.size() / 2));
+      return platform::IoStatus::kError;
+    }
+    platform::IoStatus Size(std::uint64_t* size) override { return inner_->Size(size); }
+    platform::IoStatus Truncate(std::uint64_t size) override { return inner_->Truncate(size); }
+    platform::IoStatus Sync() override {
+      return fault_ == Fault::kSync ? platform::IoStatus::kError : inner_->Sync();
+    }
+
+   private:
+    std::unique_ptr<platform::File> inner_;
+    Fault fault_;
+  };
+
+  platform::FileSystem& real_ = platform::PlatformFileSystem();
+  Fault fault_;
+};
+
+TEST_F(SettingsFileTest, AFailedSaveLeavesTheOldFileByteForByte) {
+  const std::string old = "[" + kSkin + "]\r\n" + kSkin + "=2\r\n[a]\r\nk=1\r\n";
+  for (const Fault fault : {Fault::kWrite, Fault::kSync, Fault::kReplace}) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    Put(old);
+    FaultyFiles files(fault);
+    SettingsFile file(Ini(), files);
+    EXPECT_FALSE(settings::WriteTargetFolder(file, "D:\\work"));
+    EXPECT_EQ(Bytes(), old);
+    EXPECT_EQ(settings::ReadSkin(file), 2);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "config.ini.new")) << "the broken new file is removed";
+  }
+}
+
+TEST_F(SettingsFileTest, ASaveReplacesTheWholeFileAndLeavesNothingBeside) {
+  Put("[a]\r\nk=1\r\n");
+  SettingsFile file(Ini());
+  ASSERT_TRUE(file.Write("a", "k", "22"));
+  EXPECT_EQ(Bytes(), "[a]\r\nk=22\r\n");
+  EXPECT_EQ(std::vector<std::filesystem::path>(std::filesystem::directory_iterator(dir_), {}),
+            std::vector<std::filesystem::path>{Ini()});
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 // are skipped and counted, whether file or folder, and a link back into the walk is not followed
 // into a folder already walked.
 
-#include "win/win32_folder_walker.h"
-
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -11,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/folder_walker.h"
 #include "tests/window_fixture.h"
 #include "win/text_codec.h"
 
@@ -31,8 +30,9 @@ class Win32FolderWalkerTest : public ::testing::Test {
     std::filesystem::remove_all(root_, ignored);
   }
   std::string Root936() const { return To936(root_.wstring()).value(); }
-  search::FolderListing Walk() {
-    return Win32FolderWalker().ListFiles(Root936(), [](std::size_t, std::string_view) { return true; });
+  platform::FolderListing Walk() {
+    return platform::Win32FolderWalker().ListFiles(Root936(),
+                                                   [](std::size_t, std::string_view) { return true; });
   }
 
   std::filesystem::path root_;
@@ -46,7 +46,7 @@ TEST_F(Win32FolderWalkerTest, NamesTheCodePageCannotHoldAreSkippedAndCounted) {
   WriteBytes(root_ / L"ก.txt", "2");
   WriteBytes(root_ / L"子目录" / L"乙.txt", "3");
   WriteBytes(root_ / L"ก目录" / L"丙.txt", "4");
-  const search::FolderListing listing = Walk();
+  const platform::FolderListing listing = Walk();
   EXPECT_EQ(listing.files,
             (std::vector<std::string>{Root936() + "\\甲.txt", Root936() + "\\子目录\\乙.txt"}));
   EXPECT_EQ(listing.unnamable, 2) << "the file and the folder, whose file is not reached";
@@ -61,7 +61,7 @@ TEST_F(Win32FolderWalkerTest, ALinkBackIntoTheWalkIsNotFollowedTwice) {
                            SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
     GTEST_SKIP() << "this system cannot make a link to a folder (error " << GetLastError() << ")";
   }
-  const search::FolderListing listing = Walk();
+  const platform::FolderListing listing = Walk();
   EXPECT_EQ(listing.files, std::vector<std::string>{Root936() + "\\子目录\\乙.txt"});
   EXPECT_EQ(listing.unreadable, 0);
 }

@@ -7,7 +7,7 @@
 namespace vellumark::app {
 
 DatabasePanel::DatabasePanel(HWND encryption_box, std::string program_directory, store::RecordStore& store,
-                             Dialogs& dialogs, maintenance::TextFiles& text_files, Progress& progress)
+                             Dialogs& dialogs, platform::TextFiles& text_files, Progress& progress)
     : encryption_box_(encryption_box),
       program_directory_(std::move(program_directory)),
       store_(store),

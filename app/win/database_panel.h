@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "maintenance/database_password.h"
-#include "maintenance/text_file.h"
+#include "platform/text_files.h"
 #include "store/record_store.h"
 #include "win/dialogs.h"
 #include "win/encryption_flows.h"
@@ -22,7 +22,7 @@ namespace vellumark::app {
 class DatabasePanel final : public Panel {
  public:
   DatabasePanel(HWND encryption_box, std::string program_directory, store::RecordStore& store,
-                Dialogs& dialogs, maintenance::TextFiles& text_files, Progress& progress);
+                Dialogs& dialogs, platform::TextFiles& text_files, Progress& progress);
   DatabasePanel(const DatabasePanel&) = delete;
   DatabasePanel& operator=(const DatabasePanel&) = delete;
 
@@ -37,7 +37,7 @@ class DatabasePanel final : public Panel {
   std::string program_directory_;
   store::RecordStore& store_;
   Dialogs& dialogs_;
-  maintenance::TextFiles& text_files_;
+  platform::TextFiles& text_files_;
   MaintainedTable tag_table_;
   MaintainedTable file_table_;
   maintenance::DatabasePassword password_;

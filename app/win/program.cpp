@@ -36,8 +36,8 @@ void Program::BuildPanels() {
   Dialogs& dialogs = *environment_.dialogs;
   store::RecordStore& store = *environment_.store;
   SkinEngine& skins = environment_.skin_engine ? *environment_.skin_engine : system_look_;
-  search::FileOperations& files = environment_.files ? *environment_.files : system_files_;
-  search::FolderWalker& walker = environment_.walker ? *environment_.walker : system_walker_;
+  platform::FileOperations& files = environment_.files ? *environment_.files : system_files_;
+  platform::FolderWalker& walker = environment_.walker ? *environment_.walker : system_walker_;
   progress_window_ = std::make_unique<ProgressWindow>(window.window());
   Progress& progress = environment_.progress ? *environment_.progress : *progress_window_;
   const LongWork work{progress, environment_.fingerprint_workers.value_or(fingerprint::CoreCount())};

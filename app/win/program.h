@@ -6,8 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "search/file_operations.h"
-#include "search/folder_walk.h"
+#include "platform/file_operations.h"
+#include "platform/folder_walker.h"
+#include "platform/win32/file_operations.h"
+#include "platform/win32/folder_walker.h"
+#include "platform/win32/text_files.h"
 #include "settings/settings_file.h"
 #include "store/record_store.h"
 #include "win/database_panel.h"
@@ -26,9 +29,6 @@
 #include "win/tag_tree_panel.h"
 #include "win/tagging_panel.h"
 #include "win/tooltips.h"
-#include "win/win32_file_operations.h"
-#include "win/win32_text_files.h"
-#include "win/win32_folder_walker.h"
 
 namespace vellumark::app {
 
@@ -38,8 +38,8 @@ struct ProgramEnvironment {
   store::RecordStore* store = nullptr;
   SkinEngine* skin_engine = nullptr;  // nullptr: the system's look
   bool quit_when_closed = true;       // post WM_QUIT when the window is destroyed (off for tests)
-  search::FileOperations* files = nullptr;  // nullptr: the system's calls
-  search::FolderWalker* walker = nullptr;   // nullptr: the system's folder walk
+  platform::FileOperations* files = nullptr;  // nullptr: the system's calls
+  platform::FolderWalker* walker = nullptr;   // nullptr: the system's folder walk
   Progress* progress = nullptr;             // nullptr: the progress window over the main window
   // Workers for the fingerprints of many files; nullopt: one per core, 0: one by one on the
   // window's thread.
@@ -77,12 +77,12 @@ class Program {
   ProgramEnvironment environment_;
   SettingsFile settings_;
   SystemLook system_look_;
-  Win32FileOperations system_files_;
-  Win32FolderWalker system_walker_;
+  platform::Win32FileOperations system_files_;
+  platform::Win32FolderWalker system_walker_;
   std::unique_ptr<ProgressWindow> progress_window_;
   SystemEventLoop system_loop_;
   Tooltips tooltips_;
-  Win32TextFiles text_files_;
+  platform::Win32TextFiles text_files_;
   std::unique_ptr<FileBrowserPanel> browser_;
   std::unique_ptr<SummaryPanel> summary_;
   std::unique_ptr<TagTreePanel> tag_tree_;

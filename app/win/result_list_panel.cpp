@@ -41,7 +41,8 @@ std::string Stopped(const char* what, std::size_t done, std::size_t total) {
 }  // namespace
 
 ResultListPanel::ResultListPanel(HWND list, store::RecordStore& store, Dialogs& dialogs, Tooltips& tooltips,
-                                 search::FileOperations& files, search::FolderWalker& walker, LongWork work)
+                                 platform::FileOperations& files, platform::FolderWalker& walker,
+                                 LongWork work)
     : list_(list),
       tables_(store),
       dialogs_(dialogs),

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "actions/store_table.h"
-#include "search/file_operations.h"
-#include "search/folder_walk.h"
+#include "platform/file_operations.h"
+#include "platform/folder_walker.h"
 #include "store/record_store.h"
 #include "win/dialogs.h"
 #include "win/long_work.h"
@@ -24,7 +24,7 @@ namespace vellumark::app {
 class ResultListPanel final : public Panel {
  public:
   ResultListPanel(HWND list, store::RecordStore& store, Dialogs& dialogs, Tooltips& tooltips,
-                  search::FileOperations& files, search::FolderWalker& walker, LongWork work);
+                  platform::FileOperations& files, platform::FolderWalker& walker, LongWork work);
 
   ResultList& list() { return list_; }
 
@@ -57,8 +57,8 @@ class ResultListPanel final : public Panel {
   actions::StoreTables tables_;
   Dialogs& dialogs_;
   Tooltips& tooltips_;
-  search::FileOperations& files_;
-  search::FolderWalker& walker_;
+  platform::FileOperations& files_;
+  platform::FolderWalker& walker_;
   LongWork work_;
   UniqueMenu menu_;
 };

@@ -1,22 +1,11 @@
 #include "win/startup.h"
 
-#include <windows.h>
-
 #include "actions/open_tables.h"
 #include "actions/store_table.h"
 #include "actions/tag_data.h"
-#include "store/platform/file_system.h"
-#include "win/text_codec.h"
+#include "platform/file_system.h"
 
 namespace vellumark::app {
-namespace {
-
-bool CreateDirectory936(std::string_view path) {
-  auto wide = WideFrom936(std::string(path));
-  return wide && CreateDirectoryW(wide->c_str(), nullptr);
-}
-
-}  // namespace
 
 TablePaths TablePathsIn(std::string_view program_directory) {
   const actions::ProgramFiles files = actions::ProgramFilesIn(program_directory);
@@ -30,7 +19,7 @@ OpenOutcome OpenTables(store::RecordStore& store, const TablePaths& paths, Dialo
   files.tag_table = paths.tag_table;
   files.file_table = paths.file_table;
   const actions::OpenTablesOutcome outcome = actions::OpenTables(
-      store, store::PlatformFileSystem(), files, CreateDirectory936,
+      store, platform::PlatformFileSystem(), files,
       [&] { return dialogs.Input("数据库已被加密，请输入密码！", "输入密码"); }, password);
   // Only damage is worth a word to the user; a wrong or cancelled password stays silent by design.
   for (const std::string& damaged : outcome.damaged) {

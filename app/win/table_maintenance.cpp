@@ -44,7 +44,7 @@ void ClearTableAsked(const MaintainedTable& table, store::RecordStore& store, Di
   }
 }
 
-void ExportTableTold(const MaintainedTable& table, store::RecordStore& store, maintenance::TextFiles& files,
+void ExportTableTold(const MaintainedTable& table, store::RecordStore& store, platform::TextFiles& files,
                      Dialogs& dialogs) {
   // The kept database password is not passed: an encrypted table is refused, never written out.
   actions::StoreTable handle(store, table.name);

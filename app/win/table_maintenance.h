@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "maintenance/text_file.h"
+#include "platform/text_files.h"
 #include "store/record_store.h"
 #include "win/dialogs.h"
 
@@ -27,7 +27,7 @@ MaintainedTable FileTagTableIn(std::string_view program_directory);
 void ClearTableAsked(const MaintainedTable& table, store::RecordStore& store, Dialogs& dialogs);
 
 // Replaces the table's text file with its records and tells the user how it went.
-void ExportTableTold(const MaintainedTable& table, store::RecordStore& store, maintenance::TextFiles& files,
+void ExportTableTold(const MaintainedTable& table, store::RecordStore& store, platform::TextFiles& files,
                      Dialogs& dialogs);
 
 }  // namespace vellumark::app

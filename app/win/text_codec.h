@@ -1,5 +1,6 @@
 #pragma once
-// The one place where the program's code page 936 texts meet the wide text of controls and paths.
+// The code page 936 texts of the program as the wide text its controls show, by the platform's one
+// conversion rule.
 
 #include <optional>
 #include <string>

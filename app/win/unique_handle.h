@@ -1,66 +1,25 @@
 #pragma once
-// Owners for the Win32 handles the window code keeps: each closes its handle exactly once.
+// Owners for the Win32 handles the window code keeps: each closes its handle exactly once. Kernel
+// handles and find handles share their owners with the platform layer.
 
 #include <windows.h>
 
-#include <utility>
+#include "platform/win32/unique_handle.h"
 
 namespace vellumark::app {
 
-template <typename Handle, auto Release, auto Invalid = Handle{}>
-class Unique {
- public:
-  Unique() = default;
-  explicit Unique(Handle handle) : handle_(handle) {}
-  ~Unique() { reset(); }
-  Unique(Unique&& other) noexcept : handle_(std::exchange(other.handle_, Handle(Invalid))) {}
-  Unique& operator=(Unique&& other) noexcept {
-    if (this != &other) {
-      reset();
-      handle_ = std::exchange(other.handle_, Handle(Invalid));
-    }
-    return *this;
-  }
-  Unique(const Unique&) = delete;
-  Unique& operator=(const Unique&) = delete;
+using platform::Unique;
+using platform::UniqueFind;
+using platform::UniqueHandle;
 
-  Handle get() const { return handle_; }
-  explicit operator bool() const { return handle_ != Handle(Invalid); }
-  void reset(Handle handle = Handle(Invalid)) {
-    if (handle_ != Handle(Invalid)) Release(handle_);
-    handle_ = handle;
-  }
-
- private:
-  Handle handle_ = Handle(Invalid);
-};
-
-inline void CloseKernelHandle(HANDLE handle) { CloseHandle(handle); }
 inline void DeleteGdiFont(HFONT font) { DeleteObject(font); }
 inline void DeleteGdiBrush(HBRUSH brush) { DeleteObject(brush); }
 inline void DestroyMenuHandle(HMENU menu) { DestroyMenu(menu); }
 inline void DestroyWindowHandle(HWND window) { DestroyWindow(window); }
 
-using UniqueHandle = Unique<HANDLE, CloseKernelHandle>;
 using UniqueFont = Unique<HFONT, DeleteGdiFont>;
 using UniqueBrush = Unique<HBRUSH, DeleteGdiBrush>;
 using UniqueMenu = Unique<HMENU, DestroyMenuHandle>;
 using UniqueWindow = Unique<HWND, DestroyWindowHandle>;
-
-// FindFirstFile reports failure as INVALID_HANDLE_VALUE, not null.
-class UniqueFind {
- public:
-  explicit UniqueFind(HANDLE find) : find_(find) {}
-  ~UniqueFind() {
-    if (find_ != INVALID_HANDLE_VALUE) FindClose(find_);
-  }
-  UniqueFind(const UniqueFind&) = delete;
-  UniqueFind& operator=(const UniqueFind&) = delete;
-  HANDLE get() const { return find_; }
-  bool valid() const { return find_ != INVALID_HANDLE_VALUE; }
-
- private:
-  HANDLE find_;
-};
 
 }  // namespace vellumark::app

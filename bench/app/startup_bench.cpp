@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/wide_text.h"
 #include "store/record_store.h"
 
 namespace {
@@ -41,11 +42,9 @@ std::wstring OwnDirectory() {
   return Directory(path);
 }
 
-std::string Narrow(const std::wstring& wide) {
-  char buffer[MAX_PATH * 2] = {};
-  WideCharToMultiByte(936, 0, wide.c_str(), -1, buffer, sizeof buffer, nullptr, nullptr);
-  return buffer;
-}
+// The temporary folder's name as the program's texts hold it; a name 936 cannot hold gives "", so the
+// store refuses it instead of timing some other folder.
+std::string Narrow(const std::wstring& wide) { return vellumark::platform::To936(wide).value_or(""); }
 
 // A fresh program directory holding a copy of the program, and a file-tag table of `records`.
 std::wstring PrepareFolder(const std::wstring& name, int records) {

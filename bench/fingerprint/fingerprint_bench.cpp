@@ -20,10 +20,11 @@
 #include "fingerprint/file_access.h"
 #include "fingerprint/fingerprint.h"
 #include "fingerprint/pipeline_threads.h"
-#include "fingerprint/system_calls.h"
 #include "fingerprint/whole_file_digest.h"
+#include "platform/system_calls.h"
 
 namespace fp = vellumark::fingerprint;
+namespace platform = vellumark::platform;
 namespace fs = std::filesystem;
 
 namespace {
@@ -74,16 +75,18 @@ std::vector<std::string> FilesIn(const fs::path& folder) {
 
 // The system calls of one whole-file digest without the digest and the threads: open, size, mapping,
 // one view touched page by page, unmap, close. Adds the file's size to `bytes`.
-bool MapTouchAndRelease(fp::SystemCalls& calls, const std::string& path, std::uint64_t* bytes) {
-  fp::UniqueFile file(&calls, calls.OpenFile(path, {fp::FileAccess::kRead, fp::FileCreation::kExistingOnly,
-                                                    fp::FileSharing::kReadWrite, fp::kSequentialScanFlag}));
+bool MapTouchAndRelease(platform::SystemCalls& calls, const std::string& path, std::uint64_t* bytes) {
+  platform::UniqueFile file(
+      &calls, calls.OpenFile(path, {platform::FileAccess::kRead, platform::FileCreation::kExistingOnly,
+                                    platform::FileSharing::kReadWrite, platform::kSequentialScanFlag}));
   if (!file) return false;
   const auto size = calls.FileSize(file.Get());
   if (!size || *size <= 0) return false;
-  fp::UniqueMapping mapping(&calls, calls.CreateMapping(file.Get(), /*writable=*/false));
+  platform::UniqueMapping mapping(&calls, calls.CreateMapping(file.Get(), /*writable=*/false));
   if (!mapping) return false;
   const auto length = static_cast<std::size_t>(*size);
-  fp::UniqueView view(&calls, calls.MapView(mapping.Get(), false, 0, length, /*prefault=*/true), length);
+  platform::UniqueView view(&calls, calls.MapView(mapping.Get(), false, 0, length, /*prefault=*/true),
+                            length);
   if (!view) return false;
   for (std::size_t offset = 0; offset < length; offset += fp::FileAccessLayer::kTouchStride) {
     static_cast<void>(*static_cast<const volatile std::byte*>(view.Base() + offset));
@@ -125,7 +128,7 @@ int Run(const fs::path& root, double md5sum_small, double md5sum_large) {
                                  md5sum_small + md5sum_large);
   }
 
-  fp::SystemCalls& calls = fp::PlatformSystemCalls();
+  platform::SystemCalls& calls = platform::PlatformSystemCalls();
   int failures = 0;
   for (const bool resident : {true, false}) {
     fp::FileAccessLayer head_tail(calls);

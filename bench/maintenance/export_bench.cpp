@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "common/stopwatch.h"
-#include "maintenance/posix_text_files.h"
 #include "maintenance/table_export.h"
+#include "platform/posix/text_files.h"
 #include "store/record_store.h"
 #include "store/schemas.h"
 #include "synthetic_records.h"
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
 
   store::RecordStore store;
   if (store.OpenTable(table) != store::Status::kOk) Fail("cannot open " + table);
-  maintenance::PosixTextFiles files;
+  platform::PosixTextFiles files;
   const std::string command = "sqlite3 -csv -cmd '.separator , \\r\\n' '" + database +
                               "' 'SELECT hash, path, tags FROM filetag' > '" + theirs + "'";
 

@@ -17,7 +17,7 @@
 #include "common/stopwatch.h"
 #include "fingerprint/parallel_fingerprints.h"
 #include "moved/moved_tree.h"
-#include "search/posix_folder_walker.h"
+#include "platform/posix/folder_walker.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     const auto anchor_start = Clock::now();
     if (std::system(command.c_str()) != 0) return 1;
     const double anchor = std::chrono::duration<double>(Clock::now() - anchor_start).count();
-    vellumark::search::PosixFolderWalker walker;
+    vellumark::platform::PosixFolderWalker walker;
     const double parallel = vellumark::bench::FindMoved(walker, root.string(), cores, count, walk);
     const double one_by_one = vellumark::bench::FindMoved(walker, root.string(), 0, count, walk_again);
     ours.push_back(count / parallel);

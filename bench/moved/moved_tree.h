@@ -10,7 +10,7 @@
 #include <string>
 
 #include "fingerprint/parallel_fingerprints.h"
-#include "search/folder_walk.h"
+#include "platform/folder_walker.h"
 
 namespace vellumark::bench {
 
@@ -36,11 +36,12 @@ inline void MakeMovedTree(const std::filesystem::path& root, int files) {
 
 // Walks `root` and fingerprints every file found on `workers` workers (0: one by one), as finding
 // moved files does. Returns the whole search's seconds; `walk` receives the walk's share of them.
-inline double FindMoved(search::FolderWalker& walker, const std::string& root, unsigned workers,
+inline double FindMoved(platform::FolderWalker& walker, const std::string& root, unsigned workers,
                         std::size_t& count, double& walk) {
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
-  const search::FolderListing listing = walker.ListFiles(root, [](std::size_t, std::string_view) { return true; });
+  const platform::FolderListing listing =
+      walker.ListFiles(root, [](std::size_t, std::string_view) { return true; });
   walk = std::chrono::duration<double>(Clock::now() - start).count();
   const auto run = fingerprint::ComputeFingerprints(listing.files, workers, [](std::size_t) { return true; });
   count = run.fingerprints.size();

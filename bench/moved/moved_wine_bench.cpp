@@ -10,7 +10,7 @@
 
 #include "fingerprint/parallel_fingerprints.h"
 #include "moved/moved_tree.h"
-#include "win/win32_folder_walker.h"
+#include "platform/win32/folder_walker.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
   const unsigned cores = vellumark::fingerprint::CoreCount();
   std::size_t count = 0;
   double walk = 0, walk_again = 0;
-  vellumark::app::Win32FolderWalker walker;
+  vellumark::platform::Win32FolderWalker walker;
   const double parallel = vellumark::bench::FindMoved(walker, root, cores, count, walk);
   const double one_by_one = vellumark::bench::FindMoved(walker, root, 0, count, walk_again);
   if (count == 0 || anchor <= 0) return 1;

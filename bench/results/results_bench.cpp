@@ -23,6 +23,7 @@
 
 #include "common/stopwatch.h"
 #include "common/window_bench.h"
+#include "platform/win32/file_operations.h"
 #include "store/record_store.h"
 #include "store/schemas.h"
 #include "tree/counting_file_system.h"
@@ -30,7 +31,6 @@
 #include "win/program.h"
 #include "win/scripted_dialogs.h"
 #include "win/text_codec.h"
-#include "win/win32_file_operations.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ class TimedDialogs final : public app::Dialogs {
 };
 
 // The system's file calls, with each move's start and end on one clock.
-class TimedFiles final : public search::FileOperations {
+class TimedFiles final : public platform::FileOperations {
  public:
   struct Span {
     double start, end;
@@ -91,7 +91,7 @@ class TimedFiles final : public search::FileOperations {
   }
 
  private:
-  app::Win32FileOperations system_;
+  platform::Win32FileOperations system_;
   Stopwatch clock_;
   std::vector<Span> spans_;
 };

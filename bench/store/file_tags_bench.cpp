@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "common/stopwatch.h"
-#include "synthetic_records.h"
+#include "store/file_seam.h"
 #include "store/file_tag_records.h"
-#include "store/platform/file_system.h"
 #include "store/record_store.h"
 #include "store/schemas.h"
+#include "synthetic_records.h"
 
 namespace vellumark::bench {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/platform/file_system.h"
+#include "store/file_seam.h"
 
 namespace vellumark::bench {
 
@@ -17,6 +17,7 @@ class CountingFileSystem final : public store::FileSystem {
   store::IoStatus Open(std::string_view path, store::OpenMode mode,
                        std::unique_ptr<store::File>* file) override;
   bool Exists(std::string_view path) override { return inner_.Exists(path); }
+  store::IoStatus CreateFolder(std::string_view path) override { return inner_.CreateFolder(path); }
   store::IoStatus Remove(std::string_view path) override { return inner_.Remove(path); }
   store::IoStatus Replace(std::string_view from, std::string_view to) override;
   std::string FullPath(std::string_view path) override { return inner_.FullPath(path); }

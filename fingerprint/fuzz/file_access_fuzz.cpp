@@ -14,9 +14,10 @@
 #include <vector>
 
 #include "fingerprint/file_access.h"
-#include "fingerprint/system_calls.h"
+#include "platform/system_calls.h"
 
 namespace fp = vellumark::fingerprint;
+namespace platform = vellumark::platform;
 
 namespace {
 
@@ -59,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
   }
 
-  static fp::FileAccessLayer files(fp::PlatformSystemCalls());
+  static fp::FileAccessLayer files(platform::PlatformSystemCalls());
   const std::uint32_t id = files.Open(FilePath(), fp::kOpenRead);
   Check(id != 0);
   std::int64_t position = 0;

@@ -45,7 +45,8 @@ class FingerprintTest : public ::testing::TestWithParam<Reading> {
   }
   // The same with the program's own tools and calls.
   std::string ProgramFingerprint(const std::string& path) {
-    return GetParam() == Reading::kViews ? FileFingerprint(path) : DirectFingerprint(path, PlatformSystemCalls());
+    return GetParam() == Reading::kViews ? FileFingerprint(path)
+                                         : DirectFingerprint(path, platform::PlatformSystemCalls());
   }
   static std::string Oracle(const std::string& bytes) {
     return testing::OracleMd5Text(bytes).value_or("none");

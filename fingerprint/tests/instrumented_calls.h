@@ -8,37 +8,38 @@
 #include <random>
 #include <thread>
 
-#include "fingerprint/system_calls.h"
+#include "platform/system_calls.h"
 
 namespace vellumark::fingerprint::testing {
 
-class InstrumentedCalls final : public SystemCalls {
+class InstrumentedCalls final : public platform::SystemCalls {
  public:
-  SystemHandle OpenFile(std::string_view path, const OpenRequest& request) override {
-    if (refuse_opens.load()) return kNoHandle;
-    const SystemHandle file = real_.OpenFile(path, request);
-    if (file != kNoHandle) ++open_files;
+  platform::SystemHandle OpenFile(std::string_view path, const platform::OpenRequest& request) override {
+    if (refuse_opens.load()) return platform::kNoHandle;
+    const platform::SystemHandle file = real_.OpenFile(path, request);
+    if (file != platform::kNoHandle) ++open_files;
     return file;
   }
-  void CloseFile(SystemHandle file) override {
+  void CloseFile(platform::SystemHandle file) override {
     --open_files;
     real_.CloseFile(file);
   }
-  std::optional<std::int64_t> FileSize(SystemHandle file) override { return real_.FileSize(file); }
-  std::optional<std::size_t> ReadAt(SystemHandle file, std::uint64_t offset, std::span<std::byte> into) override {
+  std::optional<std::int64_t> FileSize(platform::SystemHandle file) override { return real_.FileSize(file); }
+  std::optional<std::size_t> ReadAt(platform::SystemHandle file, std::uint64_t offset,
+                                    std::span<std::byte> into) override {
     if (reads_before_failure.fetch_sub(1) == 0) return std::nullopt;
     return real_.ReadAt(file, offset, into);
   }
-  SystemHandle CreateMapping(SystemHandle file, bool writable) override {
-    const SystemHandle mapping = real_.CreateMapping(file, writable);
-    if (mapping != kNoHandle) ++live_mappings;
+  platform::SystemHandle CreateMapping(platform::SystemHandle file, bool writable) override {
+    const platform::SystemHandle mapping = real_.CreateMapping(file, writable);
+    if (mapping != platform::kNoHandle) ++live_mappings;
     return mapping;
   }
-  void CloseMapping(SystemHandle mapping) override {
+  void CloseMapping(platform::SystemHandle mapping) override {
     --live_mappings;
     real_.CloseMapping(mapping);
   }
-  void* MapView(SystemHandle mapping, bool writable, std::uint64_t offset, std::size_t length,
+  void* MapView(platform::SystemHandle mapping, bool writable, std::uint64_t offset, std::size_t length,
                 bool prefault) override {
     MaybeDelay();
     if (maps_before_failure.fetch_sub(1) == 0) return nullptr;
@@ -83,7 +84,7 @@ class InstrumentedCalls final : public SystemCalls {
     if (delay > 0) std::this_thread::sleep_for(std::chrono::microseconds(delay));
   }
 
-  SystemCalls& real_ = PlatformSystemCalls();
+  platform::SystemCalls& real_ = platform::PlatformSystemCalls();
   std::mutex random_lock_;
   std::mt19937 random_{12345};
 };

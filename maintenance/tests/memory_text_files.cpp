@@ -2,7 +2,7 @@
 
 namespace vellumark::maintenance::testing {
 
-class MemoryTextFiles::File final : public TextFile {
+class MemoryTextFiles::File final : public platform::TextFile {
  public:
   File(MemoryTextFiles& owner, std::string& bytes) : owner_(owner), bytes_(bytes) { ++owner_.open_files; }
   ~File() override {
@@ -38,7 +38,7 @@ class MemoryTextFiles::File final : public TextFile {
   bool open_ = true;
 };
 
-std::unique_ptr<TextFile> MemoryTextFiles::OpenForWriting(std::string_view path) {
+std::unique_ptr<platform::TextFile> MemoryTextFiles::OpenForWriting(std::string_view path) {
   if (refuse_open) return nullptr;
   std::string& bytes = files_[std::string(path)];
   bytes.clear();

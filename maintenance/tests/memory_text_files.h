@@ -8,13 +8,13 @@
 #include <memory>
 #include <string>
 
-#include "maintenance/text_file.h"
+#include "platform/text_files.h"
 
 namespace vellumark::maintenance::testing {
 
-class MemoryTextFiles final : public TextFiles {
+class MemoryTextFiles final : public platform::TextFiles {
  public:
-  std::unique_ptr<TextFile> OpenForWriting(std::string_view path) override;
+  std::unique_ptr<platform::TextFile> OpenForWriting(std::string_view path) override;
 
   // The file's bytes, or nullptr when it was never created.
   const std::string* Contents(std::string_view path) const;

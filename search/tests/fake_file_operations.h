@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "search/file_operations.h"
+#include "platform/file_operations.h"
 
 namespace vellumark::search::testing {
 
-class FakeFileOperations final : public FileOperations {
+class FakeFileOperations final : public platform::FileOperations {
  public:
   void AddFile(const std::string& path, std::string content) { entries_[path] = {false, std::move(content)}; }
   void AddFolder(const std::string& path) { entries_[path] = {true, {}}; }

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "fingerprint/tests/test_files.h"
-#include "search/posix_folder_walker.h"
+#include "platform/posix/folder_walker.h"
 
 namespace vellumark::search {
 namespace {
 
 using fingerprint::testing::TempFolder;
 
-std::vector<std::string> Relative(const FolderListing& listing, const std::string& root) {
+std::vector<std::string> Relative(const platform::FolderListing& listing, const std::string& root) {
   std::vector<std::string> names;
   for (const std::string& path : listing.files) names.push_back(path.substr(root.size() + 1));
   return names;
@@ -36,22 +36,24 @@ TEST(PosixFolderWalkerTest, ListsAFoldersFilesBeforeItsSubfoldersAndFollowsLinks
   fs::create_symlink(root + "/nowhere", root + "/dangling");
 
   std::vector<std::string> entered;
-  const FolderListing listing = PosixFolderWalker().ListFiles(root, [&](std::size_t, std::string_view folder) {
-    entered.emplace_back(folder);
-    return true;
-  });
+  const platform::FolderListing listing =
+      platform::PosixFolderWalker().ListFiles(root, [&](std::size_t, std::string_view folder) {
+        entered.emplace_back(folder);
+        return true;
+      });
   EXPECT_EQ(Relative(listing, root), (std::vector<std::string>{"a.txt", "b.txt", "a-dir/x.txt", "link/o.txt",
                                                                "sub/z.txt", "sub/deeper/y.txt"}));
   EXPECT_EQ(entered.size(), 5u) << "root, a-dir, link, sub, deeper; the loop is not entered";
   EXPECT_FALSE(listing.stopped);
   EXPECT_EQ(listing.unreadable, 0);
 
-  const FolderListing stopped =
-      PosixFolderWalker().ListFiles(root, [](std::size_t files, std::string_view) { return files == 0; });
+  const platform::FolderListing stopped = platform::PosixFolderWalker().ListFiles(
+      root, [](std::size_t files, std::string_view) { return files == 0; });
   EXPECT_TRUE(stopped.stopped);
   EXPECT_EQ(Relative(stopped, root), (std::vector<std::string>{"a.txt", "b.txt"}));
 
-  const FolderListing nothing = PosixFolderWalker().ListFiles(disk.PathOf("none"), [](auto, auto) { return true; });
+  const platform::FolderListing nothing =
+      platform::PosixFolderWalker().ListFiles(disk.PathOf("none"), [](auto, auto) { return true; });
   EXPECT_TRUE(nothing.files.empty());
   EXPECT_EQ(nothing.unreadable, 1) << "a chosen folder that is not there is told";
 }

@@ -14,7 +14,7 @@
 #include "fingerprint/fingerprint.h"
 #include "fingerprint/parallel_fingerprints.h"
 #include "fingerprint/tests/test_files.h"
-#include "search/posix_folder_walker.h"
+#include "platform/posix/folder_walker.h"
 #include "store/file_tag_records.h"
 #include "store/record_store.h"
 #include "store/schemas.h"
@@ -172,8 +172,9 @@ TEST(FindMovedOnDiskTest, FilesMovedAndRenamedIntoNestedFoldersAreFoundAgain) {
   for (std::size_t i = 0; i < old_paths.size(); ++i) ASSERT_TRUE(store.Add(FileTagRow(keys[i], old_paths[i], "t+")));
 
   const std::vector<MissingResult> missing = LookUpMissing(store, old_paths);
-  PosixFolderWalker walker;
-  const FolderListing listing = walker.ListFiles(disk.PathOf("new"), [](std::size_t, std::string_view) { return true; });
+  platform::PosixFolderWalker walker;
+  const platform::FolderListing listing =
+      walker.ListFiles(disk.PathOf("new"), [](std::size_t, std::string_view) { return true; });
   const fingerprint::FingerprintRun run =
       fingerprint::ComputeFingerprints(listing.files, 2, [](std::size_t) { return true; });
   const ContentMatches matches = MatchByContent(missing, listing.files, run.fingerprints);

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "store/platform/file_system.h"
+#include "store/file_seam.h"
 #include "store/record_store.h"
 #include "store/schemas.h"
 #include "store/tests/store_test_support.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "store/platform/file_system.h"
+#include "store/file_seam.h"
 
 namespace vellumark::store::testing {
 
@@ -39,6 +39,13 @@ class MemoryFileSystem : public FileSystem {
  public:
   IoStatus Open(std::string_view path, OpenMode mode, std::unique_ptr<File>* file) override;
   bool Exists(std::string_view path) override;
+  // Files here are names alone, with no folders to hold them: every folder is already there.
+  // Files need no folders here; the folders asked for are kept, so tests can see which were made.
+  IoStatus CreateFolder(std::string_view path) override {
+    folders_made_.emplace_back(path);
+    return IoStatus::kOk;
+  }
+  const std::vector<std::string>& folders_made() const { return folders_made_; }
   IoStatus Remove(std::string_view path) override;
   IoStatus Replace(std::string_view from, std::string_view to) override;
   std::string FullPath(std::string_view path) override;
@@ -65,6 +72,7 @@ class MemoryFileSystem : public FileSystem {
   std::int64_t mutating_calls() const { return mutating_calls_; }
 
  private:
+  std::vector<std::string> folders_made_;
   struct PendingChange {
     bool truncate = false;
     std::uint64_t offset = 0;  // or the new size of a truncate

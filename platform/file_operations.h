@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace vellumark::search {
+namespace vellumark::platform {
 
 class FileOperations {
  public:
@@ -21,4 +21,4 @@ class FileOperations {
   virtual bool MoveNoReplace(std::string_view from, std::string_view to) = 0;
 };
 
-}  // namespace vellumark::search
+}  // namespace vellumark::platform

@@ -1,8 +1,6 @@
 // The POSIX text files behind the native exports: created or emptied, written whole, and refused
 // where the system refuses.
 
-#include "maintenance/posix_text_files.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,7 +9,9 @@
 #include <iterator>
 #include <string>
 
-namespace vellumark::maintenance {
+#include "platform/posix/text_files.h"
+
+namespace vellumark::platform {
 namespace {
 
 std::string ReadFile(const std::filesystem::path& path) {
@@ -54,4 +54,4 @@ TEST_F(PosixTextFilesTest, RefusedPathsOpenNothing) {
 }
 
 }  // namespace
-}  // namespace vellumark::maintenance
+}  // namespace vellumark::platform

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string_view>
 
-namespace vellumark::maintenance {
+namespace vellumark::platform {
 
 class TextFile {
  public:
@@ -26,4 +26,4 @@ class TextFiles {
   virtual std::unique_ptr<TextFile> OpenForWriting(std::string_view path) = 0;
 };
 
-}  // namespace vellumark::maintenance
+}  // namespace vellumark::platform

@@ -1,4 +1,4 @@
-#include "search/posix_folder_walker.h"
+#include "platform/posix/folder_walker.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <set>
 #include <utility>
 
-namespace vellumark::search {
+namespace vellumark::platform {
 namespace {
 
 using Identity = std::pair<dev_t, ino_t>;
@@ -78,4 +78,4 @@ FolderListing PosixFolderWalker::ListFiles(std::string_view folder, const WalkSt
   return listing;
 }
 
-}  // namespace vellumark::search
+}  // namespace vellumark::platform

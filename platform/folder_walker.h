@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vellumark::search {
+namespace vellumark::platform {
 
 struct FolderListing {
   // Full paths, in walk order: a folder's files first, then its subfolders one after the other,
@@ -31,4 +31,4 @@ class FolderWalker {
   virtual FolderListing ListFiles(std::string_view folder, const WalkStep& step) = 0;
 };
 
-}  // namespace vellumark::search
+}  // namespace vellumark::platform

@@ -3,6 +3,8 @@
 // second writer in another process and in this one alike, and closing some other descriptor of the
 // same file (as fcntl locks would) cannot drop it.
 
+#include "platform/file_system.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -15,9 +17,7 @@
 #include <limits>
 #include <vector>
 
-#include "store/platform/file_system.h"
-
-namespace vellumark::store {
+namespace vellumark::platform {
 namespace {
 
 // A path with a zero byte would reach the system cut short, naming some other file.
@@ -217,6 +217,15 @@ class PosixFileSystem final : public FileSystem {
     return stat(std::string(path).c_str(), &info) == 0;
   }
 
+  IoStatus CreateFolder(std::string_view path) override {
+    if (!UsablePath(path)) return IoStatus::kError;
+    const std::string name(path);
+    if (mkdir(name.c_str(), 0777) == 0) return IoStatus::kOk;
+    struct stat info {};
+    return errno == EEXIST && stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? IoStatus::kOk
+                                                                                      : FromErrno(errno);
+  }
+
   IoStatus Remove(std::string_view path) override {
     if (!UsablePath(path)) return IoStatus::kError;
     return unlink(std::string(path).c_str()) == 0 ? IoStatus::kOk : FromErrno(errno);
@@ -255,4 +264,4 @@ FileSystem& PlatformFileSystem() {
   return file_system;
 }
 
-}  // namespace vellumark::store
+}  // namespace vellumark::platform

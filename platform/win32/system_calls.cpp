@@ -1,28 +1,19 @@
 // Win32 calls for the Windows build. Paths arrive in code page 936 and go to the system as UTF-16.
 
+#include "platform/system_calls.h"
+
 #include <windows.h>
 
 #include <algorithm>
 #include <string>
 
-#include "fingerprint/system_calls.h"
+#include "platform/win32/wide_text.h"
 
-namespace vellumark::fingerprint {
+namespace vellumark::platform {
 namespace {
 
 static_assert(kRandomAccessFlag == FILE_FLAG_RANDOM_ACCESS);
 static_assert(kSequentialScanFlag == FILE_FLAG_SEQUENTIAL_SCAN);
-
-// Strict conversion: a byte sequence that is not valid code page 936 yields no name at all.
-bool WidePath(std::string_view path, std::wstring* wide) {
-  // A zero byte would end the name early and open another file.
-  if (path.empty() || path.find('\0') != std::string_view::npos) return false;
-  const int length = static_cast<int>(path.size());
-  const int needed = MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, path.data(), length, nullptr, 0);
-  if (needed <= 0) return false;
-  wide->assign(static_cast<std::size_t>(needed), L'\0');
-  return MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, path.data(), length, wide->data(), needed) == needed;
-}
 
 HANDLE AsHandle(SystemHandle handle) { return reinterpret_cast<HANDLE>(handle); }
 SystemHandle FromHandle(HANDLE handle) { return reinterpret_cast<SystemHandle>(handle); }
@@ -30,8 +21,8 @@ SystemHandle FromHandle(HANDLE handle) { return reinterpret_cast<SystemHandle>(h
 class Win32SystemCalls final : public SystemCalls {
  public:
   SystemHandle OpenFile(std::string_view path, const OpenRequest& request) override {
-    std::wstring wide;
-    if (!WidePath(path, &wide)) return kNoHandle;
+    const std::optional<std::wstring> wide = WidePath(path);
+    if (!wide) return kNoHandle;
     const DWORD access = request.access == FileAccess::kRead ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
     DWORD creation = OPEN_EXISTING;
     if (request.creation == FileCreation::kAlwaysNew) creation = CREATE_ALWAYS;
@@ -50,7 +41,7 @@ class Win32SystemCalls final : public SystemCalls {
       case FileSharing::kNone:
         break;
     }
-    HANDLE file = CreateFileW(wide.c_str(), access, share, nullptr, creation, request.flags, nullptr);
+    HANDLE file = CreateFileW(wide->c_str(), access, share, nullptr, creation, request.flags, nullptr);
     return file == INVALID_HANDLE_VALUE ? kNoHandle : FromHandle(file);
   }
 
@@ -61,7 +52,8 @@ class Win32SystemCalls final : public SystemCalls {
     if (!GetFileSizeEx(AsHandle(file), &size)) return std::nullopt;
     return static_cast<std::int64_t>(size.QuadPart);
   }
-  std::optional<std::size_t> ReadAt(SystemHandle file, std::uint64_t offset, std::span<std::byte> into) override {
+  std::optional<std::size_t> ReadAt(SystemHandle file, std::uint64_t offset,
+                                    std::span<std::byte> into) override {
     // The offset goes with the call, so the handle's own position is neither used nor needed.
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(offset);
@@ -72,7 +64,6 @@ class Win32SystemCalls final : public SystemCalls {
     if (GetLastError() == ERROR_HANDLE_EOF) return 0;
     return std::nullopt;
   }
-
 
   SystemHandle CreateMapping(SystemHandle file, bool writable) override {
     HANDLE mapping =
@@ -101,9 +92,9 @@ class Win32SystemCalls final : public SystemCalls {
   // Attributes come from the directory entry: under Wine no request to the server, where an open and
   // a close would be two.
   std::optional<std::int64_t> QuerySize(std::string_view path) override {
-    std::wstring wide;
+    const std::optional<std::wstring> wide = WidePath(path);
     WIN32_FILE_ATTRIBUTE_DATA attributes;
-    if (!WidePath(path, &wide) || !GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &attributes) ||
+    if (!wide || !GetFileAttributesExW(wide->c_str(), GetFileExInfoStandard, &attributes) ||
         (attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       return std::nullopt;
     }
@@ -118,4 +109,4 @@ SystemCalls& PlatformSystemCalls() {
   return calls;
 }
 
-}  // namespace vellumark::fingerprint
+}  // namespace vellumark::platform

@@ -1,4 +1,4 @@
-#include "maintenance/posix_text_files.h"
+#include "platform/posix/text_files.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <string>
 
-namespace vellumark::maintenance {
+namespace vellumark::platform {
 namespace {
 
 class PosixTextFile final : public TextFile {
@@ -56,4 +56,4 @@ std::unique_ptr<TextFile> PosixTextFiles::OpenForWriting(std::string_view path) 
   return std::make_unique<PosixTextFile>(fd);
 }
 
-}  // namespace vellumark::maintenance
+}  // namespace vellumark::platform

@@ -4,46 +4,22 @@
 // readers share reading and writing, a writer shares only reading, so a second writer meets a
 // sharing violation while readers still get in.
 
+#include "platform/file_system.h"
+
 #include <windows.h>
 
 #include <algorithm>
-#include <climits>
+#include <optional>
 #include <string>
 
-#include "store/platform/file_system.h"
+#include "platform/win32/wide_text.h"
 
-namespace vellumark::store {
+namespace vellumark::platform {
 namespace {
 
-constexpr UINT kCodePage = 936;
 // How long Replace keeps trying while another program (an indexer, a virus scanner) holds the target.
 constexpr ULONGLONG kReplaceRetryMilliseconds = 2000;
 constexpr DWORD kReplaceRetryPauseMilliseconds = 50;
-
-bool ToWide(std::string_view path, std::wstring* wide) {
-  wide->clear();
-  if (path.empty() || path.size() > INT_MAX || path.find('\0') != std::string_view::npos) return false;
-  const int length = static_cast<int>(path.size());
-  const int needed = MultiByteToWideChar(kCodePage, MB_ERR_INVALID_CHARS, path.data(), length, nullptr, 0);
-  if (needed <= 0) return false;
-  wide->resize(static_cast<std::size_t>(needed));
-  return MultiByteToWideChar(kCodePage, MB_ERR_INVALID_CHARS, path.data(), length, wide->data(), needed) ==
-         needed;
-}
-
-bool ToNarrow(const std::wstring& wide, std::string* narrow) {
-  narrow->clear();
-  if (wide.empty() || wide.size() > INT_MAX) return false;
-  const int length = static_cast<int>(wide.size());
-  BOOL lossy = FALSE;
-  const int needed =
-      WideCharToMultiByte(kCodePage, WC_NO_BEST_FIT_CHARS, wide.data(), length, nullptr, 0, nullptr, &lossy);
-  if (needed <= 0 || lossy) return false;
-  narrow->resize(static_cast<std::size_t>(needed));
-  return WideCharToMultiByte(kCodePage, WC_NO_BEST_FIT_CHARS, wide.data(), length, narrow->data(), needed,
-                             nullptr, &lossy) == needed &&
-         !lossy;
-}
 
 IoStatus FromError(DWORD error) {
   switch (error) {
@@ -138,8 +114,8 @@ class Win32FileSystem final : public FileSystem {
  public:
   IoStatus Open(std::string_view path, OpenMode mode, std::unique_ptr<File>* file) override {
     file->reset();
-    std::wstring wide;
-    if (!ToWide(path, &wide)) return IoStatus::kError;
+    const std::optional<std::wstring> wide = WidePath(path);
+    if (!wide) return IoStatus::kError;
     DWORD access = GENERIC_READ | GENERIC_WRITE;
     DWORD share = FILE_SHARE_READ;
     DWORD disposition = OPEN_EXISTING;
@@ -159,7 +135,7 @@ class Win32FileSystem final : public FileSystem {
         break;
     }
     const HANDLE handle =
-        CreateFileW(wide.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+        CreateFileW(wide->c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return FromError(GetLastError());
     // Running out of memory for the handle object must not leave the file open and locked.
     try {
@@ -172,22 +148,33 @@ class Win32FileSystem final : public FileSystem {
   }
 
   bool Exists(std::string_view path) override {
-    std::wstring wide;
-    return ToWide(path, &wide) && GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
+    const std::optional<std::wstring> wide = WidePath(path);
+    return wide && GetFileAttributesW(wide->c_str()) != INVALID_FILE_ATTRIBUTES;
+  }
+
+  IoStatus CreateFolder(std::string_view path) override {
+    const std::optional<std::wstring> wide = WidePath(path);
+    if (!wide) return IoStatus::kError;
+    if (CreateDirectoryW(wide->c_str(), nullptr)) return IoStatus::kOk;
+    const DWORD error = GetLastError();
+    const DWORD attributes = GetFileAttributesW(wide->c_str());
+    const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return error == ERROR_ALREADY_EXISTS && folder ? IoStatus::kOk : FromError(error);
   }
 
   IoStatus Remove(std::string_view path) override {
-    std::wstring wide;
-    if (!ToWide(path, &wide)) return IoStatus::kError;
-    return DeleteFileW(wide.c_str()) ? IoStatus::kOk : FromError(GetLastError());
+    const std::optional<std::wstring> wide = WidePath(path);
+    if (!wide) return IoStatus::kError;
+    return DeleteFileW(wide->c_str()) ? IoStatus::kOk : FromError(GetLastError());
   }
 
   IoStatus Replace(std::string_view from, std::string_view to) override {
-    std::wstring wide_from, wide_to;
-    if (!ToWide(from, &wide_from) || !ToWide(to, &wide_to)) return IoStatus::kError;
+    const std::optional<std::wstring> wide_from = WidePath(from);
+    const std::optional<std::wstring> wide_to = WidePath(to);
+    if (!wide_from || !wide_to) return IoStatus::kError;
     const ULONGLONG start = GetTickCount64();
     for (;;) {
-      if (MoveFileExW(wide_from.c_str(), wide_to.c_str(),
+      if (MoveFileExW(wide_from->c_str(), wide_to->c_str(),
                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return IoStatus::kOk;
       }
@@ -201,9 +188,9 @@ class Win32FileSystem final : public FileSystem {
   }
 
   std::string FullPath(std::string_view path) override {
-    std::wstring wide;
-    if (!ToWide(path, &wide)) return {};
-    std::wstring full = FullPathName(wide);
+    const std::optional<std::wstring> wide = WidePath(path);
+    if (!wide) return {};
+    std::wstring full = FullPathName(*wide);
     if (full.empty()) return {};
     // Short 8.3 names are expanded; a file that does not exist yet keeps its name after its directory.
     std::wstring expanded = LongPathName(full);
@@ -217,8 +204,7 @@ class Win32FileSystem final : public FileSystem {
     if (!expanded.empty()) full = expanded;
     // The file system compares names without regard to case by upper-casing both, and so do we.
     CharUpperBuffW(full.data(), static_cast<DWORD>(full.size()));
-    std::string narrow;
-    return ToNarrow(full, &narrow) ? narrow : std::string();
+    return To936(full).value_or(std::string());
   }
 
  private:
@@ -258,4 +244,4 @@ FileSystem& PlatformFileSystem() {
   return file_system;
 }
 
-}  // namespace vellumark::store
+}  // namespace vellumark::platform

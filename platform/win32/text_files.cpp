@@ -1,19 +1,19 @@
-#include "win/win32_text_files.h"
+#include "platform/win32/text_files.h"
 
 #include <windows.h>
 
 #include <algorithm>
 
-#include "win/text_codec.h"
-#include "win/unique_handle.h"
+#include "platform/win32/unique_handle.h"
+#include "platform/win32/wide_text.h"
 
-namespace vellumark::app {
+namespace vellumark::platform {
 namespace {
 
 // WriteFile takes a 32-bit count; large texts go in slices well below it.
 constexpr std::size_t kSliceBytes = std::size_t{1} << 30;
 
-class Win32TextFile final : public maintenance::TextFile {
+class Win32TextFile final : public TextFile {
  public:
   explicit Win32TextFile(HANDLE handle) : handle_(handle) {}
 
@@ -45,10 +45,8 @@ class Win32TextFile final : public maintenance::TextFile {
 
 }  // namespace
 
-std::unique_ptr<maintenance::TextFile> Win32TextFiles::OpenForWriting(std::string_view path) {
-  // A zero byte would end the name early and write to another file.
-  if (path.empty() || path.find('\0') != std::string_view::npos) return nullptr;
-  const auto wide = WideFrom936(path);
+std::unique_ptr<TextFile> Win32TextFiles::OpenForWriting(std::string_view path) {
+  const auto wide = WidePath(path);
   if (!wide) return nullptr;
   HANDLE handle = CreateFileW(wide->c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -56,4 +54,4 @@ std::unique_ptr<maintenance::TextFile> Win32TextFiles::OpenForWriting(std::strin
   return std::make_unique<Win32TextFile>(handle);
 }
 
-}  // namespace vellumark::app
+}  // namespace vellumark::platform

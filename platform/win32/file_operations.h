@@ -2,11 +2,11 @@
 // The result actions' file calls on the system: the code page 936 paths go to the wide calls, so
 // they reach the file system as they were stored whatever the system's own code page is.
 
-#include "search/file_operations.h"
+#include "platform/file_operations.h"
 
-namespace vellumark::app {
+namespace vellumark::platform {
 
-class Win32FileOperations final : public search::FileOperations {
+class Win32FileOperations final : public FileOperations {
  public:
   bool Exists(std::string_view path) override;
   bool IsFolder(std::string_view path) override;
@@ -14,4 +14,4 @@ class Win32FileOperations final : public search::FileOperations {
   bool MoveNoReplace(std::string_view from, std::string_view to) override;
 };
 
-}  // namespace vellumark::app
+}  // namespace vellumark::platform

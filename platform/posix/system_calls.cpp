@@ -1,6 +1,8 @@
 // POSIX calls for the native build. POSIX has no share modes, so sharing is accepted and not
 // enforced; a mapping is just the open descriptor, since mmap maps from the file itself.
 
+#include "platform/system_calls.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -9,9 +11,7 @@
 #include <cerrno>
 #include <string>
 
-#include "fingerprint/system_calls.h"
-
-namespace vellumark::fingerprint {
+namespace vellumark::platform {
 namespace {
 
 class PosixSystemCalls final : public SystemCalls {
@@ -55,9 +55,11 @@ class PosixSystemCalls final : public SystemCalls {
     return base == MAP_FAILED ? nullptr : base;
   }
 
-  std::optional<std::size_t> ReadAt(SystemHandle file, std::uint64_t offset, std::span<std::byte> into) override {
+  std::optional<std::size_t> ReadAt(SystemHandle file, std::uint64_t offset,
+                                    std::span<std::byte> into) override {
     for (;;) {
-      const ssize_t got = ::pread(static_cast<int>(file), into.data(), into.size(), static_cast<off_t>(offset));
+      const ssize_t got =
+          ::pread(static_cast<int>(file), into.data(), into.size(), static_cast<off_t>(offset));
       if (got >= 0) return static_cast<std::size_t>(got);
       if (errno != EINTR) return std::nullopt;
     }
@@ -85,4 +87,4 @@ SystemCalls& PlatformSystemCalls() {
   return calls;
 }
 
-}  // namespace vellumark::fingerprint
+}  // namespace vellumark::platform

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-namespace vellumark::fingerprint {
+namespace vellumark::platform {
 
 enum class FileAccess { kRead, kReadWrite };
 enum class FileCreation { kExistingOnly, kAlwaysNew, kOpenOrCreate };
@@ -40,7 +40,8 @@ class SystemCalls {
   virtual void CloseFile(SystemHandle file) = 0;
   virtual std::optional<std::int64_t> FileSize(SystemHandle file) = 0;
   // Reads up to `into.size()` bytes at `offset`; how many came (0 at the end), nothing on failure.
-  virtual std::optional<std::size_t> ReadAt(SystemHandle file, std::uint64_t offset, std::span<std::byte> into) = 0;
+  virtual std::optional<std::size_t> ReadAt(SystemHandle file, std::uint64_t offset,
+                                            std::span<std::byte> into) = 0;
   // A mapping of the whole (non-empty) file; kNoHandle on failure.
   virtual SystemHandle CreateMapping(SystemHandle file, bool writable) = 0;
   virtual void CloseMapping(SystemHandle mapping) = 0;
@@ -143,4 +144,4 @@ class UniqueView {
   std::size_t length_ = 0;
 };
 
-}  // namespace vellumark::fingerprint
+}  // namespace vellumark::platform

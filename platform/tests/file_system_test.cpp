@@ -1,7 +1,7 @@
 // Tests of the platform file seam. The same cases run natively against the POSIX calls and under
 // Wine against the Win32 ones, so the record store can rely on one behaviour on both.
 
-#include "store/platform/file_system.h"
+#include "platform/file_system.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "platform/win32/wide_text.h"
 #else
 #include <dirent.h>
 #include <sys/stat.h>
@@ -23,7 +25,7 @@
 #include <cstdlib>
 #endif
 
-namespace vellumark::store {
+namespace vellumark::platform {
 
 // Lets failures name the status instead of dumping its bytes.
 void PrintTo(IoStatus status, std::ostream* out) {
@@ -67,9 +69,7 @@ class ScratchDirectory {
     for (const std::string& name : Names()) {
       const std::string full = path_ + kSeparator + name;
 #ifdef _WIN32
-      std::wstring wide(full.size() * 2 + 2, L'\0');
-      wide.resize(static_cast<std::size_t>(MultiByteToWideChar(
-          936, 0, full.data(), static_cast<int>(full.size()), wide.data(), static_cast<int>(wide.size()))));
+      const std::wstring wide = platform::WideFrom936(full).value_or(L"");
       SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
       if (!DeleteFileW(wide.c_str())) RemoveDirectoryW(wide.c_str());
 #else
@@ -91,11 +91,8 @@ class ScratchDirectory {
     std::vector<std::string> names;
 #ifdef _WIN32
     for (const std::wstring& wide : WideNames()) {
-      std::string narrow(wide.size() * 2, '\0');
-      narrow.resize(static_cast<std::size_t>(
-          WideCharToMultiByte(936, 0, wide.data(), static_cast<int>(wide.size()), narrow.data(),
-                              static_cast<int>(narrow.size()), nullptr, nullptr)));
-      names.push_back(narrow);
+      // A name 936 cannot hold shows as "?", so a check on it fails instead of matching by chance.
+      names.push_back(platform::To936(wide).value_or("?"));
     }
 #else
     if (DIR* dir = opendir(path_.c_str())) {
@@ -483,6 +480,18 @@ TEST(FileSystemNames, ChineseNameReachesTheSystemAsUtf16) {
   EXPECT_EQ(dir.WideNames(), std::vector<std::wstring>{L"标签.bak"});
 }
 
+TEST(FileSystemFolders, CreatingAFolderTwiceIsNoFailureButAFileInItsPlaceIs) {
+  ScratchDirectory dir;
+  EXPECT_EQ(Fs().CreateFolder(dir / "data"), IoStatus::kOk);
+  EXPECT_TRUE(Fs().Exists(dir / "data"));
+  EXPECT_EQ(Fs().CreateFolder(dir / "data"), IoStatus::kOk);
+  std::unique_ptr<File> file;
+  ASSERT_EQ(Fs().Open(dir / "taken", OpenMode::kCreateNew, &file), IoStatus::kOk);
+  file.reset();
+  EXPECT_NE(Fs().CreateFolder(dir / "taken"), IoStatus::kOk);
+  EXPECT_NE(Fs().CreateFolder(dir / "missing" + kSeparator + "data"), IoStatus::kOk);
+}
+
 TEST(FileSystemNames, BytesThatAreNotCodePage936AreRefused) {
   // A lead byte with no trail byte, and a lead byte followed by a byte that cannot trail it.
   const char* const kInvalid[] = {"name\x81",
@@ -504,4 +513,4 @@ TEST(FileSystemNames, BytesThatAreNotCodePage936AreRefused) {
 #endif
 
 }  // namespace
-}  // namespace vellumark::store
+}  // namespace vellumark::platform

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace vellumark::store {
+namespace vellumark::platform {
 
 enum class IoStatus {
   kOk,
@@ -46,6 +46,8 @@ class FileSystem {
   virtual ~FileSystem() = default;
   virtual IoStatus Open(std::string_view path, OpenMode mode, std::unique_ptr<File>* file) = 0;
   virtual bool Exists(std::string_view path) = 0;
+  // Creates one folder; a folder already there is no failure.
+  virtual IoStatus CreateFolder(std::string_view path) = 0;
   virtual IoStatus Remove(std::string_view path) = 0;
   // Atomically puts `from` in place of `to` and makes the change durable (the directory entry
   // included); retries briefly while another program holds `to` open. The caller syncs `from` first,
@@ -60,4 +62,4 @@ class FileSystem {
 // The file system of the platform the program runs on.
 FileSystem& PlatformFileSystem();
 
-}  // namespace vellumark::store
+}  // namespace vellumark::platform

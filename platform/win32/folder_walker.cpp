@@ -1,19 +1,19 @@
-#include "win/win32_folder_walker.h"
+#include "platform/win32/folder_walker.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
-#include "win/text_codec.h"
-#include "win/unique_handle.h"
+#include "platform/win32/unique_handle.h"
+#include "platform/win32/wide_text.h"
 
-namespace vellumark::app {
+namespace vellumark::platform {
 namespace {
 
 // Volume and file index: the same folder reached through a link or a junction has the same identity.
@@ -22,8 +22,8 @@ using Identity = std::pair<DWORD, std::uint64_t>;
 std::optional<Identity> FolderIdentity(const std::wstring& folder) {
   // Opening a folder itself needs the backup-semantics flag; attribute access asks for no rights.
   const HANDLE opened = CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (opened == INVALID_HANDLE_VALUE) return std::nullopt;
   UniqueHandle handle(opened);
   BY_HANDLE_FILE_INFORMATION info{};
@@ -39,7 +39,7 @@ struct Entry {
 
 class Walk {
  public:
-  Walk(search::FolderListing& listing, const search::WalkStep& step) : listing_(listing), step_(step) {}
+  Walk(FolderListing& listing, const WalkStep& step) : listing_(listing), step_(step) {}
 
   // False once the step asked to stop.
   bool Enter(const std::string& folder, const std::wstring& wide) {
@@ -73,7 +73,8 @@ class Walk {
     const bool ends_with_separator = wide.ends_with(L'\\') || wide.ends_with(L'/');
     const std::wstring pattern = wide + (ends_with_separator ? L"*" : L"\\*");
     WIN32_FIND_DATAW found{};
-    UniqueFind find(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0));
+    UniqueFind find(
+        FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0));
     if (!find.valid()) return false;
     do {
       const std::wstring_view name = found.cFileName;
@@ -83,20 +84,21 @@ class Walk {
         ++listing_.unnamable;
         continue;
       }
-      entries.push_back({std::move(*narrow), std::wstring(name), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+      entries.push_back(
+          {std::move(*narrow), std::wstring(name), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
     } while (FindNextFileW(find.get(), &found));
     return true;
   }
 
-  search::FolderListing& listing_;
-  const search::WalkStep& step_;
+  FolderListing& listing_;
+  const WalkStep& step_;
   std::set<Identity> entered_;
 };
 
 }  // namespace
 
-search::FolderListing Win32FolderWalker::ListFiles(std::string_view folder, const search::WalkStep& step) {
-  search::FolderListing listing;
+FolderListing Win32FolderWalker::ListFiles(std::string_view folder, const WalkStep& step) {
+  FolderListing listing;
   const std::optional<std::wstring> wide = WideFrom936(folder);
   if (folder.empty() || !wide) {
     ++listing.unreadable;
@@ -107,4 +109,4 @@ search::FolderListing Win32FolderWalker::ListFiles(std::string_view folder, cons
   return listing;
 }
 
-}  // namespace vellumark::app
+}  // namespace vellumark::platform

@@ -3,13 +3,13 @@
 // one place that converts. A name without an exact code page 936 form is skipped and counted, never
 // stored mangled, since a changed name would point at another file or at none.
 
-#include "search/folder_walk.h"
+#include "platform/folder_walker.h"
 
-namespace vellumark::app {
+namespace vellumark::platform {
 
-class Win32FolderWalker final : public search::FolderWalker {
+class Win32FolderWalker final : public FolderWalker {
  public:
-  search::FolderListing ListFiles(std::string_view folder, const search::WalkStep& step) override;
+  FolderListing ListFiles(std::string_view folder, const WalkStep& step) override;
 };
 
-}  // namespace vellumark::app
+}  // namespace vellumark::platform
