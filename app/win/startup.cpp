@@ -48,7 +48,13 @@ OpenOutcome OpenTables(store::RecordStore& store, const TablePaths& paths, Dialo
   }
   if (store.IsEncrypted(paths.tag_table)) {
     outcome.encrypted = true;
-    if (auto typed = dialogs.Input("数据库已被加密，请输入密码！", "输入密码")) password.Replace(*typed);
+    InputReply typed = dialogs.Input("数据库已被加密，请输入密码！", "输入密码");
+    if (typed.end == InputEnd::kOk) password.Replace(typed.text);
+    // Such a text is no password at all: the tables stay closed, as after Cancel.
+    if (typed.end == InputEnd::kNotIn936) {
+      dialogs.Message("输入的文字含有无法用简体中文编码（代码页 936）保存的字符，已忽略。",
+                      MessageKind::kError);
+    }
   }
   OpenOne(store, paths.tag_table, password.text(), dialogs);
   if (!FileExists(paths.file_table)) store.CreateTable(paths.file_table, store::FileTagTableFields());
