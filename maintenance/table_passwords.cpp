@@ -19,10 +19,12 @@ TablePasswordOutcome SetPasswordOfBothTables(store::RecordStore& store, std::str
   TablePasswordOutcome outcome{statuses[0], statuses[1]};
   outcome.stopped =
       outcome.tag_table == store::Status::kCancelled || outcome.file_table == store::Status::kCancelled;
-  if (outcome.tag_table == store::Status::kOk && outcome.file_table != store::Status::kOk) {
-    // Both tables must open under the one password asked for at start-up, so a tag table rewritten
-    // beside a file-tag table that was not goes back. It is small, so that costs little beside the
-    // key derivation.
+  // Both tables must open under the one password asked for at start-up, so a tag table rewritten
+  // beside a file-tag table that was not goes back. It is small, so that costs little beside the key
+  // derivation. A file-tag table that is not open did not open under the tag table's password at
+  // start-up; putting the tag table back could not make the two match, so its change stays.
+  if (outcome.tag_table == store::Status::kOk && outcome.file_table != store::Status::kOk &&
+      outcome.file_table != store::Status::kNotFound) {
     const std::string_view tag_table[] = {store::kTagTableName};
     if (store.SetPasswordOfTables(tag_table, tag_table_before)[0] == store::Status::kOk)
       outcome.tag_table = store::Status::kCancelled;

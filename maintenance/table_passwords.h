@@ -27,7 +27,8 @@ struct TablePasswordOutcome {
 // A non-empty password encrypts both tables with it; the empty one removes their encryption. Both
 // tables must open under one password at the next start, so when the file-tag table is stopped or
 // fails, the tag table, already rewritten, goes back under `tag_table_before`, the password it had
-// ("" for none).
+// ("" for none). A file-tag table that is not open leaves the tag table's change in place: its file
+// did not open under the tag table's password, so going back would not make them match.
 TablePasswordOutcome SetPasswordOfBothTables(store::RecordStore& store, std::string_view password,
                                              std::string_view tag_table_before);
 

@@ -26,24 +26,27 @@ MoveOutcome MoveInto(platform::FileOperations& files, store::RecordStore& store,
                      std::span<const std::string> sources, std::string_view folder, const MoveStep& step) {
   MoveOutcome outcome;
   // Without the table open the files still move; there is no record to take along.
-  bool have_table = store.Select(store::kFileTagTableName);
+  const bool table_open = store.Select(store::kFileTagTableName);
   for (const std::string& source : sources) {
-    if (step) {
-      if (!step(outcome.moved.size())) {
-        outcome.stop = MoveStop::kStopped;
-        return outcome;
-      }
-      // The step may have let the summary timer select another table.
-      have_table = store.Select(store::kFileTagTableName);
+    if (step && !step(outcome.moved.size())) {
+      outcome.stop = MoveStop::kStopped;
+      return outcome;
     }
     std::string target = TargetPath(folder, source);
     if (!files.MoveNoReplace(source, target)) {
       outcome.stop = MoveStop::kMoveFailed;
       return outcome;
     }
+    // The step may have let the summary timer select another table. Selecting also clears the
+    // store's last status, so a failure seen after it belongs to the look-up.
+    const bool have_table = table_open && store.Select(store::kFileTagTableName);
+    const bool found =
+        have_table && store.GoFirst() && store.FindEqual(store::kPathField, store::Value(source));
+    // A look-up that failed has not shown that no record carries the old path; the record may still
+    // name it, so the file is handled as if its record had refused the new path.
+    const bool lookup_failed = have_table && !found && store.last_status() != store::Status::kOk;
     // Outside a batch the write is durable when it returns, before the next file moves.
-    if (have_table && store.GoFirst() && store.FindEqual(store::kPathField, store::Value(source)) &&
-        !store.Write({{store::kPathField, store::Value(target)}})) {
+    if (lookup_failed || (found && !store.Write({{store::kPathField, store::Value(target)}}))) {
       outcome.stop = MoveStop::kRecordFailed;
       outcome.record_status = store.last_status();
       // A record naming a place the file has left lists it where it is not; put the file back.

@@ -26,7 +26,7 @@ std::string CopyReport(std::span<const std::string> failed, std::size_t shown = 
 enum class MoveStop {
   kNone,          // every source moved
   kMoveFailed,    // the system refused to move `sources[moved.size()]`; it is untouched
-  kRecordFailed,  // a file moved but its record could not take the new path (see rolled_back)
+  kRecordFailed,  // a file moved but its record was not found for certain or refused the new path
   kStopped,       // the step asked to stop before `sources[moved.size()]`; it is untouched
 };
 
@@ -41,7 +41,7 @@ struct MoveOutcome {
   // After kRecordFailed: the file went back to its old place (and is not in `moved`). When it
   // could not, it stays at its new place, is the last of `moved`, and its record keeps the old path.
   bool rolled_back = false;
-  store::Status record_status = store::Status::kOk;  // why the record could not change
+  store::Status record_status = store::Status::kOk;  // why the record could not be found or changed
 };
 
 // Selects `filetag`, then moves each source to its target path in `folder`, in order. After each

@@ -82,7 +82,7 @@ class TimerTickingDialogs final : public Dialogs {
     Tick();
     return answers_.Message(text, kind);
   }
-  std::optional<std::string> Input(std::string_view prompt, std::string_view caption) override {
+  InputReply Input(std::string_view prompt, std::string_view caption) override {
     Tick();
     return answers_.Input(prompt, caption);
   }
@@ -394,6 +394,41 @@ TEST_F(DatabaseWindowTest, CancelInTheInputGoesOnWithThePasswordTypedAtStart) {
   Close();
   EXPECT_EQ(RowsUnder(TagTable(), MIMA), kTagRows);
   EXPECT_EQ(RowsUnder(FileTable(), MIMA), kFileRows);
+}
+
+// A password was typed but cannot be kept (code page 936 cannot hold it), or the box failed: unlike
+// Cancel, the flow does not go on with the password typed at start, says why it stops and unticks.
+TEST_F(DatabaseWindowTest, InputThatGivesNoPasswordStopsEvenWithAnEarlierOne) {
+  struct Case {
+    const char* name;
+    ScriptedDialogs::Reply reply;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"not in code page 936", ScriptedDialogs::NotIn936{},
+       "! 输入的密码含有无法用简体中文编码（代码页 936）保存的字符，数据库没有加密。"},
+      {"box failed", ScriptedDialogs::Failed{}, "! 密码输入框出错，数据库没有加密。"},
+  };
+  MakeTablesWithRows(MIMA);
+  dialogs_.Queue(std::string(MIMA));
+  Start();
+  dialogs_.Queue(Answer::kOk);
+  Click(选择框_加密);
+  ASSERT_FALSE(store_->IsEncrypted(TagTable()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs_.ClearAsked();
+    dialogs_.Queue(Answer::kOk);
+    dialogs_.Queue(c.reply);
+    Click(选择框_加密);
+    EXPECT_EQ(Asked(), (std::vector<std::string>{kConfirmEncrypt, kEnterNewPassword, c.told}));
+    EXPECT_FALSE(Ticked());
+    EXPECT_FALSE(store_->IsEncrypted(TagTable()));
+    EXPECT_FALSE(store_->IsEncrypted(FileTable()));
+  }
+  Close();
+  EXPECT_EQ(RowsUnder(TagTable(), ""), kTagRows);
+  EXPECT_EQ(RowsUnder(FileTable(), ""), kFileRows);
 }
 
 // Each table's step runs whatever became of the other's.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <thread>
 
+#include "tests/failing_allocations.h"
 #include "tests/window_fixture.h"
 #include "win/menus.h"
 #include "win/single_instance.h"
@@ -77,15 +78,21 @@ TEST(Win32DialogsTest, MessageBoxHasTheCaptionNoOwnerAndHoldsTheWholeProgram) {
   DestroyWindow(other);
 }
 
+// Text outside code page 936 (a Hangul syllable here) comes back as its own end, with no box of the
+// dialog's own: the caller decides what to tell.
 TEST(Win32DialogsTest, InputBoxReturnsTheTypedTextInCodePage936) {
   struct Case {
     const wchar_t* typed;
     int pressed;
-    std::optional<std::string> expected;
-  } cases[] = {{L"密码abc", IDOK, "密码abc"}, {L"ignored", IDCANCEL, std::nullopt}, {L"", IDOK, ""}};
+    InputEnd end;
+    std::string text;
+  } cases[] = {{L"密码abc", IDOK, InputEnd::kOk, "密码abc"},
+               {L"ignored", IDCANCEL, InputEnd::kCancel, ""},
+               {L"", IDOK, InputEnd::kOk, ""},
+               {L"密码\xAC00", IDOK, InputEnd::kNotIn936, ""}};
   for (const Case& c : cases) {
     std::wstring prompt;
-    std::optional<std::string> result;
+    InputReply result;
     {
       DialogWatcher watcher(L"输入密码", [&](HWND dialog) {
         wchar_t text[256] = {};
@@ -98,8 +105,28 @@ TEST(Win32DialogsTest, InputBoxReturnsTheTypedTextInCodePage936) {
       ASSERT_TRUE(watcher.found());
     }
     EXPECT_EQ(prompt, L"数据库已被加密，请输入密码！");
-    EXPECT_EQ(result, c.expected);
+    EXPECT_EQ(result.end, c.end);
+    EXPECT_EQ(result.text, c.text);
   }
+}
+
+// The box's procedure needs memory for the typed text when OK is pressed. When there is none, no
+// exception may pass through the system's frames between the procedure and the box's caller: the
+// box ends as failed and the program goes on.
+TEST(Win32DialogsTest, InputBoxThatCannotHoldTheTypedTextFailsCleanly) {
+  const std::wstring typed(3000, L'a');
+  InputReply result{InputEnd::kOk, "unchanged"};
+  {
+    DialogWatcher watcher(L"输入密码", [&](HWND dialog) {
+      SetDlgItemTextW(dialog, 101, typed.c_str());
+      PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+    const AllocationsFail fail(4096);
+    result = Win32Dialogs().Input("数据库已被加密，请输入密码！", "输入密码");
+    ASSERT_TRUE(watcher.found());
+  }
+  EXPECT_EQ(result.end, InputEnd::kFailed);
+  EXPECT_EQ(result.text, "");
 }
 
 TEST(TextCodecTest, RoundTripsCodePage936AndRefusesWhatItCannotHold) {

@@ -60,6 +60,31 @@ class ResultActionsTest : public ResultWindowTest {
   }
 };
 
+// Space ticks or unticks the selected item. With nothing selected there is no item to act on: the
+// ticks stay as they are, in a list that has never held an item as in a full one.
+TEST_F(ResultActionsTest, SpaceTogglesTheSelectedItemAndWithoutOneDoesNothing) {
+  const auto press_space = [&] {
+    SetFocus(ListWindow());
+    SendMessageW(ListWindow(), WM_KEYDOWN, VK_SPACE, 0x00390001);
+    SendMessageW(ListWindow(), WM_KEYUP, VK_SPACE, static_cast<LPARAM>(0xC0390001));
+    PumpMessages();
+  };
+  press_space();
+  EXPECT_EQ(List().Count(), 0);
+
+  Fill({PathOf("a.txt"), PathOf("b.txt"), PathOf("c.txt")}, {1});
+  ASSERT_EQ(List().Selected(), -1);
+  press_space();
+  EXPECT_EQ(Ticked(), (std::vector<int>{1})) << "nothing selected";
+
+  Select(2);
+  press_space();
+  EXPECT_EQ(Ticked(), (std::vector<int>{1, 2}));
+  Select(1);
+  press_space();
+  EXPECT_EQ(Ticked(), (std::vector<int>{2}));
+}
+
 TEST_F(ResultActionsTest, SelectingAnItemShowsItsWholePathAsTheListsTip) {
   const std::string long_path = PathOf(std::string(30, 'a') + "\\资料\\" + std::string(60, 'b') + ".txt");
   const std::string other = PathOf("说明.txt");

@@ -219,5 +219,44 @@ TEST_F(ControlsTest, ControlsUseAFontWithChineseGlyphs) {
   }
 }
 
+// Alt+F4 pressed on the keyboard closes the window whichever control holds the focus: system keys
+// go from the focused control to the frame, so no control may keep them for itself.
+TEST_F(ControlsTest, AltF4FromTheKeyboardClosesTheWindowFromEveryFocusableControl) {
+  using enum app::Control;
+  const app::Control focused[] = {树型框_标签管理器, 列表框_搜索结果, 文件框,    目录框,    驱动器框,
+                                  编辑框_标签列表,   组合框_皮肤,     按钮_搜索, 选择框_加密};
+  for (const app::Control control : focused) {
+    Start();
+    const HWND window = window_->window();
+    SCOPED_TRACE(testing::Message() << "control " << static_cast<int>(control));
+    ShowWindow(window, SW_SHOW);
+    SetForegroundWindow(window);
+    SetFocus(Control(control));
+    PumpMessages();
+    ASSERT_EQ(GetFocus(), Control(control));
+    INPUT keys[4] = {};
+    const WORD pressed[4] = {VK_MENU, VK_F4, VK_F4, VK_MENU};
+    for (int i = 0; i < 4; ++i) {
+      keys[i].type = INPUT_KEYBOARD;
+      keys[i].ki.wVk = pressed[i];
+      keys[i].ki.dwFlags = i < 2 ? 0 : KEYEVENTF_KEYUP;
+    }
+    ASSERT_EQ(SendInput(4, keys, sizeof(INPUT)), 4u);
+    // Closing a shown window waits for a window manager that the test display does not have.
+    for (int waited = 0; waited < 500 && IsWindow(window); ++waited) {
+      PumpMessages();
+      Sleep(10);
+    }
+    EXPECT_FALSE(IsWindow(window));
+    if (IsWindow(window)) {
+      Close();
+    } else {
+      window_ = nullptr;
+      program_.reset();
+    }
+    PumpMessages();
+  }
+}
+
 }  // namespace
 }  // namespace vellumark::app::testing_support

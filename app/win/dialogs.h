@@ -13,6 +13,15 @@ namespace vellumark::app {
 enum class MessageKind { kNotice, kError, kConfirm };  // kConfirm has OK and Cancel, the others OK only
 enum class Answer { kOk, kCancel };
 
+// How the input box ended. Text that code page 936 cannot hold is no answer the program can keep,
+// and a box that failed was never answered: neither is Cancel, whose meaning each caller gives.
+enum class InputEnd { kOk, kCancel, kNotIn936, kFailed };
+
+struct InputReply {
+  InputEnd end = InputEnd::kCancel;
+  std::string text;  // the typed text in code page 936; empty unless `end` is kOk
+};
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
@@ -20,8 +29,8 @@ class Dialogs {
   // A message box captioned "信息：", without owner, modal to the whole program.
   virtual Answer Message(std::string_view text, MessageKind kind) = 0;
 
-  // A single-line input box; nullopt when cancelled (or the typed text cannot be held in code page 936).
-  virtual std::optional<std::string> Input(std::string_view prompt, std::string_view caption) = 0;
+  // A single-line input box. It tells nobody why it gave no text: the caller does, in its own words.
+  virtual InputReply Input(std::string_view prompt, std::string_view caption) = 0;
 
   // The browse-for-folder dialog; nullopt when cancelled.
   virtual std::optional<std::string> PickFolder(std::string_view title) = 0;

@@ -36,9 +36,26 @@ void EncryptionFlows::Encrypt() {
   // it is encrypted (it opened with that one), none otherwise.
   const std::string tag_table_before =
       store_.IsEncrypted(tag_table_path_) ? std::string(password_.text()) : std::string();
-  // Cancel keeps a password set earlier in this run, so the flow goes on with that one.
-  if (auto typed = dialogs_.Input("请输入密码，将以此密码加密数据库！", "输入密码："))
-    password_.Replace(*typed);
+  InputReply typed = dialogs_.Input("请输入密码，将以此密码加密数据库！", "输入密码：");
+  switch (typed.end) {
+    case InputEnd::kOk:
+      password_.Replace(typed.text);
+      break;
+    case InputEnd::kCancel:
+      // Cancel keeps a password set earlier in this run, so the flow goes on with that one.
+      break;
+    case InputEnd::kNotIn936:
+      // The user did type a password: going on with an earlier one would encrypt with a password
+      // the user never gave here.
+      dialogs_.Message("输入的密码含有无法用简体中文编码（代码页 936）保存的字符，数据库没有加密。",
+                       MessageKind::kError);
+      SetTicked(false);
+      return;
+    case InputEnd::kFailed:
+      dialogs_.Message("密码输入框出错，数据库没有加密。", MessageKind::kError);
+      SetTicked(false);
+      return;
+  }
   if (password_.empty()) {
     SetTicked(false);
     return;

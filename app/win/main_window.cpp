@@ -335,6 +335,12 @@ LRESULT MainWindow::HandleChild(Control source, HWND child, UINT message, WPARAM
         return TRUE;
       }
       break;
+    case WM_SYSKEYDOWN:
+      // Alt+F4 belongs to the frame whichever control has the focus, but some controls answer system
+      // keys themselves and never hand them to the system (under Wine the combo boxes and the tag
+      // tree), so the system's own handling, which closes the top-level window, gets it first here.
+      if (wparam == VK_F4) return DefWindowProcW(child, message, wparam, lparam);
+      break;
     case WM_NCDESTROY:
       RemoveWindowSubclass(child, ChildProc, static_cast<UINT_PTR>(source));
       return DefSubclassProc(child, message, wparam, lparam);

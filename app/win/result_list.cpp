@@ -112,7 +112,11 @@ void ResultList::RemoveTicked() {
   if (new_selected >= 0) SetState(new_selected, LVIS_SELECTED, LVIS_SELECTED);
 }
 
-void ResultList::Toggle(int index) { SetTicked(index, !Ticked(index)); }
+void ResultList::Toggle(int index) {
+  // Space with nothing selected asks for index -1: there is no tick to read, so nothing changes.
+  if (index < 0 || index >= Count()) return;
+  SetTicked(index, !Ticked(index));
+}
 
 bool ResultList::OnNotify(const NMHDR& header, LRESULT& result) {
   switch (header.code) {

@@ -32,14 +32,16 @@ Answer ScriptedDialogs::Message(std::string_view text, MessageKind kind) {
   return Answer::kCancel;
 }
 
-std::optional<std::string> ScriptedDialogs::Input(std::string_view prompt, std::string_view caption) {
+InputReply ScriptedDialogs::Input(std::string_view prompt, std::string_view caption) {
   Asked asked{
       Asked::Kind::kInput, std::string(prompt), std::string(caption), MessageKind::kNotice, {}, false};
   auto reply = Next(asked);
   if (reply) {
-    if (auto* text = std::get_if<std::string>(&*reply)) return *text;
+    if (auto* text = std::get_if<std::string>(&*reply)) return {InputEnd::kOk, *text};
+    if (std::holds_alternative<NotIn936>(*reply)) return {InputEnd::kNotIn936, {}};
+    if (std::holds_alternative<Failed>(*reply)) return {InputEnd::kFailed, {}};
   }
-  return std::nullopt;
+  return {};
 }
 
 std::optional<std::string> ScriptedDialogs::PickFolder(std::string_view title) {

@@ -24,9 +24,12 @@ struct Asked {
 class ScriptedDialogs final : public Dialogs {
  public:
   struct Cancel {};
-  // An answer is OK or Cancel for messages, a text or Cancel for input and folders, a command
-  // number for pop-up menus.
-  using Reply = std::variant<Answer, std::string, Cancel, UINT>;
+  // An input box whose typed text code page 936 cannot hold, or one that failed.
+  struct NotIn936 {};
+  struct Failed {};
+  // An answer is OK or Cancel for messages, a text, Cancel, NotIn936 or Failed for input, a text or
+  // Cancel for folders, a command number for pop-up menus.
+  using Reply = std::variant<Answer, std::string, Cancel, UINT, NotIn936, Failed>;
 
   void Queue(Reply reply);
   const std::vector<Asked>& asked() const { return asked_; }
@@ -34,7 +37,7 @@ class ScriptedDialogs final : public Dialogs {
   void ClearAsked() { asked_.clear(); }
 
   Answer Message(std::string_view text, MessageKind kind) override;
-  std::optional<std::string> Input(std::string_view prompt, std::string_view caption) override;
+  InputReply Input(std::string_view prompt, std::string_view caption) override;
   std::optional<std::string> PickFolder(std::string_view title) override;
   void ShellOpen(std::string_view path) override;
   void ShellOpenFolder(std::string_view folder) override;

@@ -20,7 +20,17 @@ OpenOutcome OpenTables(store::RecordStore& store, const TablePaths& paths, Dialo
   files.file_table = paths.file_table;
   const actions::OpenTablesOutcome outcome = actions::OpenTables(
       store, platform::PlatformFileSystem(), files,
-      [&] { return dialogs.Input("数据库已被加密，请输入密码！", "输入密码"); }, password);
+      [&]() -> std::optional<std::string> {
+        InputReply typed = dialogs.Input("数据库已被加密，请输入密码！", "输入密码");
+        if (typed.end == InputEnd::kOk) return std::move(typed.text);
+        // Such a text is no password at all: the tables stay closed, as after Cancel.
+        if (typed.end == InputEnd::kNotIn936) {
+          dialogs.Message("输入的文字含有无法用简体中文编码（代码页 936）保存的字符，已忽略。",
+                          MessageKind::kError);
+        }
+        return std::nullopt;
+      },
+      password);
   // Only damage is worth a word to the user; a wrong or cancelled password stays silent by design.
   for (const std::string& damaged : outcome.damaged) {
     dialogs.Message("数据表文件已损坏，本次运行不使用它，文件保持原样未作改动：\r\n" + damaged,

@@ -13,7 +13,7 @@ namespace vellumark::app {
 namespace {
 
 constexpr wchar_t kMessageCaption[] = L"信息：";
-constexpr wchar_t kNotIn936[] = L"输入的文字含有无法用简体中文编码（代码页 936）保存的字符，已忽略。";
+constexpr wchar_t kFolderNotIn936[] = L"输入的文字含有无法用简体中文编码（代码页 936）保存的字符，已忽略。";
 
 // An in-memory dialog template: a DLGTEMPLATE and its items, each aligned as the system expects.
 class DialogTemplate {
@@ -90,6 +90,8 @@ class ApartmentScope {
 
 constexpr WORD kPromptId = 100;
 constexpr WORD kEditId = 101;
+// Ends the input box when its procedure could not finish its work.
+constexpr INT_PTR kInputFailed = -2;
 
 struct InputState {
   std::wstring prompt;
@@ -109,13 +111,19 @@ INT_PTR CALLBACK InputProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpar
     }
     case WM_COMMAND:
       if (LOWORD(wparam) == IDOK) {
-        auto* state = reinterpret_cast<InputState*>(GetWindowLongPtrW(dialog, DWLP_USER));
-        HWND edit = GetDlgItem(dialog, kEditId);
-        std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
-        text.resize(
-            static_cast<std::size_t>(GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
-        state->typed = std::move(text);
-        EndDialog(dialog, IDOK);
+        // The system's frames between here and DialogBox cannot carry an exception: a text that
+        // cannot be allocated ends the box as failed instead.
+        try {
+          auto* state = reinterpret_cast<InputState*>(GetWindowLongPtrW(dialog, DWLP_USER));
+          HWND edit = GetDlgItem(dialog, kEditId);
+          std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
+          text.resize(
+              static_cast<std::size_t>(GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
+          state->typed = std::move(text);
+          EndDialog(dialog, IDOK);
+        } catch (...) {
+          EndDialog(dialog, kInputFailed);
+        }
         return TRUE;
       }
       if (LOWORD(wparam) == IDCANCEL) {
@@ -146,7 +154,7 @@ Answer Win32Dialogs::Message(std::string_view text, MessageKind kind) {
   return result == IDOK ? Answer::kOk : Answer::kCancel;
 }
 
-std::optional<std::string> Win32Dialogs::Input(std::string_view prompt, std::string_view caption) {
+InputReply Win32Dialogs::Input(std::string_view prompt, std::string_view caption) {
   DialogTemplate dialog(DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU, 240, 72,
                         ChineseFaceName().empty() ? std::wstring(L"MS Shell Dlg") : ChineseFaceName(), 9);
   dialog.AddItem(0x82, kPromptId, SS_LEFT, 7, 7, 226, 20, L"");
@@ -156,15 +164,13 @@ std::optional<std::string> Win32Dialogs::Input(std::string_view prompt, std::str
   InputState state{Wide(prompt), Wide(caption), {}};
   INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), dialog.get(), owner_, InputProc,
                                            reinterpret_cast<LPARAM>(&state));
-  if (result != IDOK) return std::nullopt;
+  if (result == IDCANCEL) return {InputEnd::kCancel, {}};
+  if (result != IDOK) return {InputEnd::kFailed, {}};
   auto typed = To936(state.typed);
   // The box also asks for passwords: the caller's text is the one copy meant to outlive the box.
   SecureZeroMemory(state.typed.data(), state.typed.size() * sizeof(wchar_t));
-  if (!typed) {
-    MessageBoxW(nullptr, kNotIn936, kMessageCaption, MB_TASKMODAL | MB_OK | MB_ICONERROR);
-    return std::nullopt;
-  }
-  return typed;
+  if (!typed) return {InputEnd::kNotIn936, {}};
+  return {InputEnd::kOk, std::move(*typed)};
 }
 
 std::optional<std::string> Win32Dialogs::PickFolder(std::string_view title) {
@@ -185,7 +191,7 @@ std::optional<std::string> Win32Dialogs::PickFolder(std::string_view title) {
   CoTaskMemFree(item);
   if (!ok) return std::nullopt;
   auto narrow = To936(path);
-  if (!narrow) MessageBoxW(nullptr, kNotIn936, kMessageCaption, MB_TASKMODAL | MB_OK | MB_ICONERROR);
+  if (!narrow) MessageBoxW(nullptr, kFolderNotIn936, kMessageCaption, MB_TASKMODAL | MB_OK | MB_ICONERROR);
   return narrow;
 }
 

@@ -17,7 +17,7 @@ class Win32Dialogs final : public Dialogs {
   void set_owner(HWND owner) { owner_ = owner; }
 
   Answer Message(std::string_view text, MessageKind kind) override;
-  std::optional<std::string> Input(std::string_view prompt, std::string_view caption) override;
+  InputReply Input(std::string_view prompt, std::string_view caption) override;
   std::optional<std::string> PickFolder(std::string_view title) override;
   void ShellOpen(std::string_view path) override;
   void ShellOpenFolder(std::string_view folder) override;

@@ -46,11 +46,12 @@ app::Answer AnsweringDialogs::Message(std::string_view text, app::MessageKind) {
   return app::Answer::kOk;
 }
 
-std::optional<std::string> AnsweringDialogs::Input(std::string_view prompt, std::string_view) {
+app::InputReply AnsweringDialogs::Input(std::string_view prompt, std::string_view) {
   entered.push_back(Clock::now());
   texts.emplace_back(prompt);
   left.push_back(Clock::now());
-  return input_answer;
+  if (!input_answer) return {app::InputEnd::kCancel, {}};
+  return {app::InputEnd::kOk, *input_answer};
 }
 
 void AnsweringDialogs::Clear() {

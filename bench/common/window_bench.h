@@ -35,7 +35,7 @@ class AnsweringDialogs final : public app::Dialogs {
   using Clock = std::chrono::steady_clock;
 
   app::Answer Message(std::string_view text, app::MessageKind kind) override;
-  std::optional<std::string> Input(std::string_view prompt, std::string_view caption) override;
+  app::InputReply Input(std::string_view prompt, std::string_view caption) override;
   std::optional<std::string> PickFolder(std::string_view) override { return std::nullopt; }
   void ShellOpen(std::string_view) override {}
   void ShellOpenFolder(std::string_view) override {}

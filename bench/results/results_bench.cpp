@@ -50,7 +50,7 @@ class TimedDialogs final : public app::Dialogs {
     if (kind == app::MessageKind::kConfirm) confirmed_.Restart();
     return answer;
   }
-  std::optional<std::string> Input(std::string_view prompt, std::string_view caption) override {
+  app::InputReply Input(std::string_view prompt, std::string_view caption) override {
     return script_.Input(prompt, caption);
   }
   std::optional<std::string> PickFolder(std::string_view title) override { return script_.PickFolder(title); }

@@ -79,6 +79,7 @@ struct PasswordCase {
   std::string password;  // the one set
   Status tag_status, file_status;
   std::string tag_after, file_after;  // the password each table file then opens with
+  bool file_open = true;              // false: the file-tag table did not open at start-up
 };
 void PrintTo(const PasswordCase& c, std::ostream* out) { *out << c.name; }
 
@@ -93,7 +94,9 @@ TEST_P(SetPasswordOfBothTablesTest, EachTableTakesItsOwnStep) {
     if (c.tag_open) {
       ASSERT_EQ(store.OpenTable(kTagTable, false, c.before), Status::kOk);
     }
-    ASSERT_EQ(store.OpenTable(kFileTable, c.file_read_only, c.before), Status::kOk);
+    if (c.file_open) {
+      ASSERT_EQ(store.OpenTable(kFileTable, c.file_read_only, c.before), Status::kOk);
+    }
     const TablePasswordOutcome outcome = SetPasswordOfBothTables(store, c.password, c.before);
     EXPECT_EQ(outcome.tag_table, c.tag_status);
     EXPECT_EQ(outcome.file_table, c.file_status);
@@ -115,6 +118,9 @@ INSTANTIATE_TEST_SUITE_P(
                                    Status::kInvalidArgument, Status::kInvalidArgument, "", ""},
                       PasswordCase{"TagTableNotOpenStillDoesTheFileTable", "", false, false, MIMA,
                                    Status::kNotFound, Status::kOk, "", MIMA},
+                      // Going back could not make the tables match a file-tag table that never opened.
+                      PasswordCase{"FileTableNotOpenLeavesTheTagTableDone", MIMA, true, false, "", Status::kOk,
+                                   Status::kNotFound, "", MIMA, false},
                       PasswordCase{"ReadOnlyFileTablePutsTheTagTableBack", "", true, true, MIMA,
                                    Status::kCancelled, Status::kReadOnly, "", ""},
                       PasswordCase{"ReadOnlyFileTablePutsTheTagTableBackUnderItsOldPassword", "old", true,

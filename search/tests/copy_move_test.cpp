@@ -234,6 +234,42 @@ TEST_F(MoveIntoTest, RecordThatCannotChangeSendsItsFileBack) {
   }
 }
 
+// The look-up of the moved file's record runs out of memory: the table's share cannot hold the index
+// the find builds. That has not shown that no record names the old path, so the file goes back and
+// the action ends as after a failed write, rather than reporting a move its record does not follow.
+TEST(MoveLookupTest, LookUpThatRunsOutOfMemorySendsTheFileBack) {
+  MemoryFileSystem fs;
+  // 3,000 records fit a 40,000-byte share, but not with the index a find by path builds over them.
+  std::vector<Row> rows = kRowsBefore;
+  for (int i = 0; i < 3000; ++i) {
+    std::string path = "C:\\other\\f";
+    path.append(std::to_string(i));
+    rows.push_back({std::string("h"), path, std::string("t+")});
+  }
+  OpenWith(fs, rows);
+  store::StoreOptions options = TestOptions(&fs);
+  options.memory_limit_bytes = 40000;
+  auto store = std::make_unique<RecordStore>(options);
+  ASSERT_EQ(store->OpenTable(testing::kFileTagTable), Status::kOk);
+  FakeFileOperations files;
+  files.AddFile("C:\\a\\x.txt", "x");
+  files.AddFile("C:\\a\\y.txt", "y");
+
+  const MoveOutcome outcome = MoveInto(files, *store, Paths{"C:\\a\\x.txt", "C:\\a\\y.txt"}, "D:\\b");
+
+  EXPECT_EQ(outcome.stop, MoveStop::kRecordFailed);
+  EXPECT_EQ(outcome.record_status, Status::kOutOfMemory);
+  EXPECT_TRUE(outcome.rolled_back);
+  EXPECT_EQ(outcome.moved, Paths{});
+  EXPECT_EQ(At(files, "C:\\a\\x.txt"), "x");
+  EXPECT_EQ(files.Content("D:\\b\\x.txt"), nullptr);
+  EXPECT_EQ(At(files, "C:\\a\\y.txt"), "y") << "nothing after it is tried";
+  store.reset();
+  const std::vector<Row> after = Rows(*OpenWith(fs, {}));
+  ASSERT_EQ(after.size(), rows.size());
+  EXPECT_EQ(std::vector<Row>(after.begin(), after.begin() + 3), kRowsBefore) << "every record as it was";
+}
+
 // A power cut at any point of the store's work: once the machine is back, at most one moved file
 // has a record that still names its old place (the one moved last before the cut).
 TEST_F(MoveIntoTest, PowerCutLeavesAtMostOneMovedFileBehindItsRecord) {

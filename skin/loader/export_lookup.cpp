@@ -20,6 +20,7 @@ std::optional<std::int32_t> AsOrdinal(std::string_view text) {
 }
 
 struct ExportTables {
+  pe::DirectoryEntry directory;
   std::uint32_t base = 0;
   std::uint32_t function_count = 0;
   std::uint32_t name_count = 0;
@@ -28,12 +29,17 @@ struct ExportTables {
   std::uint32_t name_ordinals = 0;
 };
 
-// The RVA of function `index`, or 0 when there is none inside the block.
+// The RVA of function `index`, or 0 when there is none inside the block. An entry that points into
+// the export directory's own range names a forwarder text ("library.routine") rather than code, and
+// a caller would run that text; it counts as no routine here.
 std::uint32_t FunctionRva(std::span<const std::uint8_t> block, const ExportTables& tables,
                           std::uint64_t index) {
   if (index >= tables.function_count) return 0;
   const auto rva = pe::ReadU32(block, tables.functions + 4 * index);
-  return rva && *rva < block.size() ? *rva : 0;
+  if (!rva || *rva >= block.size()) return 0;
+  const std::uint64_t directory_end = std::uint64_t{tables.directory.rva} + tables.directory.size;
+  const bool forwarded = *rva >= tables.directory.rva && *rva < directory_end;
+  return forwarded ? 0 : *rva;
 }
 
 std::uint32_t FindByName(std::span<const std::uint8_t> block, const ExportTables& tables,
@@ -60,7 +66,8 @@ std::uint32_t FindExportRva(std::span<const std::uint8_t> block, pe::DirectoryEn
                             std::string_view name_or_ordinal) {
   if (directory.size == 0 || !pe::Holds(block, directory.rva, pe::kExportDirectorySize)) return 0;
   const std::uint64_t at = directory.rva;
-  const ExportTables tables{*pe::ReadU32(block, at + pe::kExportBaseOffset),
+  const ExportTables tables{directory,
+                            *pe::ReadU32(block, at + pe::kExportBaseOffset),
                             *pe::ReadU32(block, at + pe::kExportFunctionCountOffset),
                             *pe::ReadU32(block, at + pe::kExportNameCountOffset),
                             *pe::ReadU32(block, at + pe::kExportFunctionsOffset),

@@ -53,6 +53,8 @@ class DataSection {
     Put32(bytes_, bytes_.size() - 4, value);
     return rva;
   }
+  // Rewrites a word already laid out, for a table whose entries point at bytes that follow it.
+  void Patch32(std::uint32_t rva, std::uint32_t value) { Put32(bytes_, rva - ImageBuilder::kDataRva, value); }
   const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
 
  private:
@@ -93,7 +95,12 @@ std::size_t ImageBuilder::AddImport(const std::string& library,
 }
 
 void ImageBuilder::AddExport(const std::string& name, std::uint16_t ordinal, std::uint32_t rva) {
-  exports_.push_back({name, ordinal, rva});
+  exports_.push_back({name, ordinal, rva, {}});
+}
+
+void ImageBuilder::AddForwardedExport(const std::string& name, std::uint16_t ordinal,
+                                      const std::string& forwarder) {
+  exports_.push_back({name, ordinal, 0, forwarder});
 }
 
 void ImageBuilder::AddTlsCallback(std::uint32_t rva) { tls_callbacks_.push_back(rva); }
@@ -162,10 +169,13 @@ BuiltImage ImageBuilder::Build() const {
     std::vector<std::uint32_t> name_rvas;
     for (const auto& [name, ordinal] : named) name_rvas.push_back(data.Text(name));
     const std::uint32_t functions = data.Align(4);
+    std::vector<std::pair<std::uint32_t, std::string>> forwarders;  // function-table entry, its text
     for (std::uint32_t ordinal = lowest; ordinal <= highest; ++ordinal) {
       const auto found = std::find_if(exports_.begin(), exports_.end(),
                                       [&](const Export& e) { return e.ordinal == ordinal; });
-      data.Word32(found == exports_.end() ? 0 : found->rva);
+      const std::uint32_t entry = data.Word32(found == exports_.end() ? 0 : found->rva);
+      if (found != exports_.end() && !found->forwarder.empty())
+        forwarders.emplace_back(entry, found->forwarder);
     }
     const std::uint32_t names = data.Next();
     for (const std::uint32_t rva : name_rvas) data.Word32(rva);
@@ -178,6 +188,9 @@ BuiltImage ImageBuilder::Build() const {
           functions, names, name_ordinals}) {
       data.Word32(field);
     }
+    // Forwarder texts lie inside the export directory's range, which is how a reader tells them
+    // from code, as linkers place them.
+    for (const auto& [entry, text] : forwarders) data.Patch32(entry, data.Text(text));
     export_directory.size = data.Next() - export_directory.rva;
   }
 

@@ -50,6 +50,9 @@ class ImageBuilder {
   std::size_t AddImport(const std::string& library, const std::vector<ImportedRoutine>& routines);
   // An empty name exports by ordinal only.
   void AddExport(const std::string& name, std::uint16_t ordinal, std::uint32_t rva);
+  // An export whose function-table entry points at `forwarder` ("library.routine") inside the export
+  // directory, as a DLL that hands a routine on to another library has it.
+  void AddForwardedExport(const std::string& name, std::uint16_t ordinal, const std::string& forwarder);
   void AddTlsCallback(std::uint32_t rva);
 
   BuiltImage Build() const;
@@ -63,6 +66,7 @@ class ImageBuilder {
     std::string name;
     std::uint16_t ordinal;
     std::uint32_t rva;
+    std::string forwarder;  // empty for a routine of the image itself
   };
   struct Relocation {
     std::uint32_t rva;

@@ -149,5 +149,47 @@ TEST_F(ExportLookupTest, TablesPointingOutsideTheBlockFindNothing) {
   EXPECT_EQ(library->FindExport("2"), 0u);
 }
 
+// A DLL that hands routines on to another library (as msimg32 hands AlphaBlend to gdi32) has, in
+// their function-table entries, the RVA of a forwarder text inside the export directory. That text
+// is no code: by name and by ordinal the look-up finds nothing, and the image's own routines still
+// resolve beside them.
+TEST(ForwardedExportTest, NamesAndOrdinalsOfForwardedExportsFindNothing) {
+  ImageBuilder builder;
+  const std::uint32_t own = builder.AddCode({0xC3});
+  builder.AddExport("Own", 1, own);
+  builder.AddForwardedExport("AlphaBlend", 2, "gdi32.GdiAlphaBlend");
+  builder.AddForwardedExport("", 3, "gdi32.GdiTransparentBlt");
+  builder.AddExport("Last", 4, own);
+  const std::vector<std::uint8_t> image = builder.Build().bytes;
+  testing::FakeLoaderPlatform platform;
+  const auto library = MemoryLibrary::Load(platform, image);
+  ASSERT_NE(library, nullptr);
+  const auto* base = reinterpret_cast<const std::uint8_t*>(library->Handle());
+
+  // The fixture holds what the look-up must refuse: entry 2 of the function table is the RVA of
+  // the forwarder text, inside the export directory's range.
+  const testing::ImageFields fields(image);
+  const std::uint32_t directory = fields.DirectoryRva(0);
+  const std::uint32_t directory_size = testing::Get32(image, fields.Directory(0) + 4);
+  std::uint32_t functions = 0, forwarded = 0;
+  std::memcpy(&functions, base + directory + 28, 4);
+  std::memcpy(&forwarded, base + functions + 4, 4);
+  ASSERT_GE(forwarded, directory);
+  ASSERT_LT(forwarded, directory + directory_size);
+  ASSERT_STREQ(reinterpret_cast<const char*>(base + forwarded), "gdi32.GdiAlphaBlend");
+
+  struct Case {
+    const char* text;
+    std::uint32_t rva;  // 0: not found
+  };
+  const Case cases[] = {
+      {"AlphaBlend", 0}, {"2", 0}, {"3", 0}, {"Own", own}, {"1", own}, {"Last", own}, {"4", own},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.text + "\"");
+    EXPECT_EQ(library->FindExport(c.text), c.rva == 0 ? 0 : library->Handle() + c.rva);
+  }
+}
+
 }  // namespace
 }  // namespace vellumark::skin
