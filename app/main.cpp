@@ -6,13 +6,13 @@
 #include <cstdint>
 
 #include "store/record_store.h"
-#include "win/embedded_skin_engine.h"
+#include "win/system/embedded_skin_engine.h"
 #include "win/main_window.h"
 #include "win/program.h"
-#include "win/program_directory.h"
-#include "win/single_instance.h"
-#include "win/skin_module.h"
-#include "win/win32_dialogs.h"
+#include "win/system/program_directory.h"
+#include "win/system/single_instance.h"
+#include "win/system/skin_module.h"
+#include "win/dialogs/win32_dialogs.h"
 
 using namespace vellumark;
 

@@ -9,10 +9,10 @@
 
 #include "tests/failing_allocations.h"
 #include "tests/window_fixture.h"
-#include "win/menus.h"
-#include "win/single_instance.h"
-#include "win/text_codec.h"
-#include "win/win32_dialogs.h"
+#include "win/menu_table.h"
+#include "win/system/single_instance.h"
+#include "win/controls/text_codec.h"
+#include "win/dialogs/win32_dialogs.h"
 
 namespace vellumark::app::testing_support {
 namespace {

@@ -1,10 +1,10 @@
-#include "win/file_browser.h"
+#include "win/controls/file_browser.h"
 
 #include <optional>
 #include <string>
 
 #include "tests/window_fixture.h"
-#include "win/text_codec.h"
+#include "win/controls/text_codec.h"
 
 namespace vellumark::app::testing_support {
 namespace {

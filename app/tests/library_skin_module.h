@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "skin/engine/skin_engine_api.h"
-#include "win/skin_module.h"
+#include "win/system/skin_module.h"
 
 namespace vellumark::app::testing_support {
 

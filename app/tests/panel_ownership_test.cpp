@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "tests/window_fixture.h"
-#include "win/controls.h"
-#include "win/menus.h"
+#include "win/control_table.h"
+#include "win/menu_table.h"
 
 namespace vellumark::app::testing_support {
 namespace {

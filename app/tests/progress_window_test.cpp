@@ -3,7 +3,7 @@
 // work; the owner takes no input while the work runs and has it back, with its focus, at the end.
 // Nothing here is timed: the test steps until the window has come, however long that takes.
 
-#include "win/progress_window.h"
+#include "win/dialogs/progress_window.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -14,7 +14,7 @@
 
 #include "store/schemas.h"
 #include "tests/window_fixture.h"
-#include "win/ranking_panel.h"
+#include "win/panels/ranking_panel.h"
 
 namespace vellumark::app::testing_support {
 namespace {

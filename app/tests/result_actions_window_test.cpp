@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/result_window_fixture.h"
-#include "win/win32_dialogs.h"
+#include "win/dialogs/win32_dialogs.h"
 
 namespace vellumark::app::testing_support {
 namespace {

@@ -15,9 +15,9 @@
 #include "store/record_store.h"
 #include "store/schemas.h"
 #include "tests/window_fixture.h"
-#include "win/menus.h"
-#include "win/result_list.h"
-#include "win/text_codec.h"
+#include "win/menu_table.h"
+#include "win/controls/result_list.h"
+#include "win/controls/text_codec.h"
 
 namespace vellumark::app::testing_support {
 

@@ -15,9 +15,9 @@
 #include "tests/library_skin_module.h"
 #include "tests/window_capture.h"
 #include "tests/window_fixture.h"
-#include "win/embedded_skin_engine.h"
-#include "win/text_codec.h"
-#include "win/win32_dialogs.h"
+#include "win/system/embedded_skin_engine.h"
+#include "win/controls/text_codec.h"
+#include "win/dialogs/win32_dialogs.h"
 
 namespace vellumark::app::testing_support {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/window_fixture.h"
-#include "win/text_codec.h"
+#include "win/controls/text_codec.h"
 
 namespace vellumark::app::testing_support {
 namespace {

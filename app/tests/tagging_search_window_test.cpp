@@ -20,7 +20,7 @@
 #include "store/schemas.h"
 #include "store/tag_tree_table.h"
 #include "tests/window_fixture.h"
-#include "win/text_codec.h"
+#include "win/controls/text_codec.h"
 
 namespace vellumark::app::testing_support {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "platform/win32/folder_walker.h"
 #include "tests/window_fixture.h"
-#include "win/text_codec.h"
+#include "win/controls/text_codec.h"
 
 namespace vellumark::app::testing_support {
 namespace {

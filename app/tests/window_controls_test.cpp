@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tests/window_fixture.h"
-#include "win/font.h"
+#include "win/controls/font.h"
 
 namespace vellumark::app::testing_support {
 namespace {

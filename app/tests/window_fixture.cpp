@@ -8,8 +8,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "win/controls.h"
-#include "win/text_codec.h"
+#include "win/control_table.h"
+#include "win/controls/text_codec.h"
 
 namespace vellumark::app::testing_support {
 

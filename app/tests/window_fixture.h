@@ -13,8 +13,8 @@
 #include "store/record_store.h"
 #include "win/main_window.h"
 #include "win/program.h"
-#include "win/scripted_dialogs.h"
-#include "win/scripted_progress.h"
+#include "testing/scripted_dialogs.h"
+#include "testing/scripted_progress.h"
 
 namespace vellumark::app::testing_support {
 

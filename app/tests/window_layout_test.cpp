@@ -3,7 +3,7 @@
 #include <string>
 
 #include "tests/window_fixture.h"
-#include "win/controls.h"
+#include "win/control_table.h"
 #include "win/layout.h"
 
 namespace vellumark::app::testing_support {

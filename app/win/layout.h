@@ -6,7 +6,7 @@
 #include <functional>
 #include <span>
 
-#include "win/controls.h"
+#include "win/control_table.h"
 
 namespace vellumark::app {
 

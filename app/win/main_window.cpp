@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "win/font.h"
+#include "win/controls/font.h"
 #include "win/layout.h"
 
 namespace vellumark::app {

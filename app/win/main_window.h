@@ -8,8 +8,8 @@
 #include <array>
 #include <functional>
 
-#include "win/controls.h"
-#include "win/dialogs.h"
+#include "win/control_table.h"
+#include "win/dialogs/dialogs.h"
 #include "win/panel.h"
 #include "win/tab_pages.h"
 

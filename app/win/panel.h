@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "win/controls.h"
-#include "win/menus.h"
+#include "win/control_table.h"
+#include "win/menu_table.h"
 
 namespace vellumark::app {
 

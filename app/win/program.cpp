@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "fingerprint/parallel_fingerprints.h"
-#include "win/text_codec.h"
+#include "win/controls/text_codec.h"
 
 namespace vellumark::app {
 namespace {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "win/dialogs.h"
+#include "win/dialogs/dialogs.h"
 
 namespace vellumark::bench {
 

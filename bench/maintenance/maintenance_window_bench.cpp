@@ -27,7 +27,7 @@
 #include "store/schemas.h"
 #include "synthetic_records.h"
 #include "win/program.h"
-#include "win/text_codec.h"
+#include "win/controls/text_codec.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include "ranking/ranking_data.h"
 #include "search/ranking.h"
 #include "store/record_store.h"
-#include "win/event_loop.h"
+#include "win/system/event_loop.h"
 #include "win/program.h"
-#include "win/text_codec.h"
+#include "win/controls/text_codec.h"
 
 namespace {
 

@@ -27,10 +27,10 @@
 #include "store/record_store.h"
 #include "store/schemas.h"
 #include "tree/counting_file_system.h"
-#include "win/menus.h"
+#include "win/menu_table.h"
 #include "win/program.h"
-#include "win/scripted_dialogs.h"
-#include "win/text_codec.h"
+#include "testing/scripted_dialogs.h"
+#include "win/controls/text_codec.h"
 
 namespace {
 

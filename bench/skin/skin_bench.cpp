@@ -21,10 +21,10 @@
 #include "skin/skins/skin_images.h"
 #include "store/record_store.h"
 #include "tests/library_skin_module.h"
-#include "win/embedded_skin_engine.h"
+#include "win/system/embedded_skin_engine.h"
 #include "win/program.h"
-#include "win/scripted_dialogs.h"
-#include "win/text_codec.h"
+#include "testing/scripted_dialogs.h"
+#include "win/controls/text_codec.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include "store/schemas.h"
 #include "store/tag_tree_table.h"
 #include "win/program.h"
-#include "win/text_codec.h"
+#include "win/controls/text_codec.h"
 
 namespace {
 

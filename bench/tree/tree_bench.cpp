@@ -22,10 +22,10 @@
 #include "store/schemas.h"
 #include "store/tag_tree_table.h"
 #include "tree/counting_file_system.h"
-#include "win/controls.h"
-#include "win/scripted_dialogs.h"
-#include "win/tag_tree_panel.h"
-#include "win/text_codec.h"
+#include "win/control_table.h"
+#include "testing/scripted_dialogs.h"
+#include "win/panels/tag_tree_panel.h"
+#include "win/controls/text_codec.h"
 
 namespace {
 
