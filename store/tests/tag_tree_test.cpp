@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -189,6 +192,46 @@ INSTANTIATE_TEST_SUITE_P(Labels, TagTableLabelTest,
                          ::testing::Values(LabelCase{"renamed", 2, "报告"}, LabelCase{"emptied", 4, ""},
                                            LabelCase{"longer_than_the_field", 5, std::string(30, 'x')},
                                            LabelCase{"unchanged", 3, "A2"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct UnreadableCase {
+  const char* name;
+  const char* label;  // of the record whose bytes go bad
+  const char* shape;  // what the load shows: the items before it
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* out) { *out << c.name; }
+
+class TagTableUnreadableTest : public TagTableTest, public ::testing::WithParamInterface<UnreadableCase> {};
+
+// The open checks every record, so a record damaged under a valid checksum is refused there; the
+// bytes go bad after the open instead, where only the reads of the load can meet them.
+TEST_P(TagTableUnreadableTest, LoadStopsAtAnUnreadableRecordAndWritesNothing) {
+  const UnreadableCase& c = GetParam();
+  ASSERT_EQ(SaveTagTree(store_, SampleTree()), Status::kOk);
+  store_.CloseAll();
+  RecordStore store(TestOptions(&fs_));
+  ASSERT_EQ(store.OpenTable(kTagPath), Status::kOk);
+
+  std::vector<std::uint8_t>& bytes = *fs_.Contents(kTagPath);
+  const std::string label = c.label;
+  std::vector<std::uint8_t> stored = {static_cast<std::uint8_t>(label.size())};
+  stored.insert(stored.end(), label.begin(), label.end());
+  const auto at = std::search(bytes.begin(), bytes.end(), stored.begin(), stored.end());
+  ASSERT_NE(at, bytes.end());
+  *at = 0x7f;  // the label's length now runs past its record
+  const std::vector<std::uint8_t> damaged = bytes;
+
+  MemoryTagTree tree;
+  EXPECT_EQ(LoadTagTree(store, tree), Status::kDamaged);
+  EXPECT_EQ(Shape(tree), c.shape);
+  EXPECT_TRUE(*fs_.Contents(kTagPath) == damaged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, TagTableUnreadableTest,
+                         ::testing::Values(UnreadableCase{"first", "A", ""},
+                                           UnreadableCase{"middle", "A2", "A/-1 A1/0 A1a/1"},
+                                           UnreadableCase{"last", "B1", "A/-1 A1/0 A1a/1 A2/0 B/-1"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TagTableTest, SaveWithTheTagTableClosedTouchesNoOtherTable) {
