@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds both builds in Release and runs every benchmark, printing each command before its figures.
-#   scripts/bench.sh [store|scale|fingerprint|search|startup|tree|pbkdf2|filetags|tagging|results|ranking|maintenance|moved|loader|skin ...]
+#   scripts/bench.sh [store|scale|fingerprint|search|startup|tree|pbkdf2|filetags|tagging|results|ranking|maintenance|moved|loader|skin|dupes ...]
 #   (default: all of them)
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
@@ -19,7 +19,7 @@ show() { echo "\$ $*"; "$@"; }
 on_display() { xvfb-run -a -s "-screen 0 1600x1000x24" "$@"; }
 
 suites=("$@")
-[ ${#suites[@]} -gt 0 ] || suites=(store scale fingerprint search startup tree pbkdf2 filetags tagging results ranking maintenance moved loader skin)
+[ ${#suites[@]} -gt 0 ] || suites=(store scale fingerprint search startup tree pbkdf2 filetags tagging results ranking maintenance moved loader skin dupes)
 for suite in "${suites[@]}"; do
   echo "== $suite"
   case $suite in
@@ -56,6 +56,8 @@ for suite in "${suites[@]}"; do
         show "$native/bench/ranking/ranking_core_bench" --dir "$data" --tags $tags --records 1000000 --runs 3
         show on_display wine "$win32/bench/ranking/ranking_window_bench.exe" $tags 1000000 3
       done ;;
+    # Groups of identical files over 20,000 files beside fdupes and jdupes, natively.
+    dupes) show "$native/bench/dupes/dupes_bench" --files 20000 --runs 3 ;;
     loader) show wine "$win32/bench/loader/loader_bench.exe" ;;
     *) echo "unknown benchmark: $suite" >&2; exit 2 ;;
   esac

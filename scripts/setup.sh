@@ -10,6 +10,7 @@ packages=(
   fonts-wqy-microhei fonts-wqy-zenhei
   libssl-dev libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev sqlite3
   clang libclang-rt-14-dev
+  fdupes jdupes
 )
 
 sudo_if_needed() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
