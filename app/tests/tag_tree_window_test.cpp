@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "store/memory_tag_tree.h"
 #include "store/schemas.h"
 #include "store/tag_tree_table.h"
@@ -46,6 +47,57 @@ std::vector<Row> RowsOf(const store::TagTree& tree) {
   for (int i = 0; i < tree.Count(); ++i) rows.push_back({tree.Parent(i), i, tree.Text(i)});
   return rows;
 }
+
+// The system's files, except that the tag table opened for writing answers only its first
+// `reads_allowed` reads: a disk that fails once the table is open, so the tag tree's load cannot
+// read its records.
+class TagTableReadsFail final : public platform::FileSystem {
+ public:
+  explicit TagTableReadsFail(long reads_allowed) : reads_allowed_(reads_allowed) {}
+  long reads_seen() const { return reads_seen_; }
+
+  platform::IoStatus Open(std::string_view path, platform::OpenMode mode,
+                          std::unique_ptr<platform::File>* file) override {
+    const platform::IoStatus status = system_.Open(path, mode, file);
+    if (status == platform::IoStatus::kOk && mode == platform::OpenMode::kReadWrite &&
+        path.ends_with("taglist.edb")) {
+      *file = std::make_unique<CountedFile>(std::move(*file), *this);
+    }
+    return status;
+  }
+  bool Exists(std::string_view path) override { return system_.Exists(path); }
+  platform::IoStatus CreateFolder(std::string_view path) override { return system_.CreateFolder(path); }
+  platform::IoStatus Remove(std::string_view path) override { return system_.Remove(path); }
+  platform::IoStatus Replace(std::string_view from, std::string_view to) override {
+    return system_.Replace(from, to);
+  }
+  std::string FullPath(std::string_view path) override { return system_.FullPath(path); }
+
+ private:
+  class CountedFile final : public platform::File {
+   public:
+    CountedFile(std::unique_ptr<platform::File> file, TagTableReadsFail& owner)
+        : file_(std::move(file)), owner_(owner) {}
+    platform::IoStatus ReadAt(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t* read) override {
+      if (++owner_.reads_seen_ > owner_.reads_allowed_) return platform::IoStatus::kError;
+      return file_->ReadAt(offset, out, read);
+    }
+    platform::IoStatus WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data) override {
+      return file_->WriteAt(offset, data);
+    }
+    platform::IoStatus Size(std::uint64_t* size) override { return file_->Size(size); }
+    platform::IoStatus Truncate(std::uint64_t size) override { return file_->Truncate(size); }
+    platform::IoStatus Sync() override { return file_->Sync(); }
+
+   private:
+    std::unique_ptr<platform::File> file_;
+    TagTableReadsFail& owner_;
+  };
+
+  platform::FileSystem& system_ = platform::PlatformFileSystem();
+  long reads_allowed_;
+  long reads_seen_ = 0;
+};
 
 class TagTreeWindowTest : public WindowTest {
  protected:
@@ -374,6 +426,46 @@ TEST_F(TagTreeWindowTest, ARenameWhoseSaveFailsShowsTheOldLabelAndSaysSo) {
   EXPECT_EQ(View().Text(1), "报告");
   EXPECT_EQ(MessagesAsked(), std::vector<std::string>{"标签改名未能保存，标签保持原样未作改动。"});
   EXPECT_EQ(TagRows(), RowsOf(SampleTree()));
+  EXPECT_TRUE(ReadBytes(Dir() / "data" / "taglist.edb") == table_before);
+}
+
+// A tag table whose records cannot be read after the open is told once; the tree keeps what it
+// could read, and neither a delete nor a rename writes that partial tree over the table.
+TEST_F(TagTreeWindowTest, ATableThatCannotBeReadWholeIsToldAndNeverSavedOver) {
+  MakeTables(0, 2, "");
+  {
+    store::RecordStore maker;
+    ASSERT_EQ(maker.OpenTable(TagTable()), store::Status::kOk);
+    ASSERT_EQ(store::SaveTagTree(maker, SampleTree()), store::Status::kOk);
+  }
+  // As many reads as the open alone makes, counted on the same file.
+  long open_reads = 0;
+  {
+    TagTableReadsFail counting(1L << 30);
+    store::RecordStore opener(store::StoreOptions{&counting, 1000});
+    ASSERT_EQ(opener.OpenTable(TagTable()), store::Status::kOk);
+    open_reads = counting.reads_seen();
+  }
+  const std::string table_before = ReadBytes(Dir() / "data" / "taglist.edb");
+  TagTableReadsFail failing(open_reads);
+  store_ = std::make_unique<store::RecordStore>(store::StoreOptions{&failing, 1000});
+  StartTree();
+  ASSERT_GT(failing.reads_seen(), open_reads) << "the load read the table after its open";
+  EXPECT_LT(View().Count(), SampleTree().Count());
+  ASSERT_EQ(MessagesAsked().size(), 1u);
+  EXPECT_NE(MessagesAsked()[0].find("无法读取的记录"), std::string::npos) << MessagesAsked()[0];
+
+  dialogs_.ClearAsked();
+  View().AddLast(kNoItem, "新标签");
+  View().AddLast(kNoItem, "新标签");
+  Select(View().Count() - 1);
+  dialogs_.Queue(Answer::kOk);
+  Choose(kDeleteTag);
+  EXPECT_EQ(MessagesAsked().back(), "标签树未保存：标签数据库无法完整读取。");
+  dialogs_.ClearAsked();
+  EditLabel(View().Count() - 1, L"周报");
+  EXPECT_EQ(MessagesAsked(), std::vector<std::string>{"标签树未保存：标签数据库无法完整读取。"});
+  Close();
   EXPECT_TRUE(ReadBytes(Dir() / "data" / "taglist.edb") == table_before);
 }
 
