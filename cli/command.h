@@ -20,6 +20,8 @@ enum class CommandKind {
   kRepair,  // repair FOLDER
   kCheck,
   kExport,  // export taglist|filetag [FILE|-]
+  kFiles,   // files QUERY
+  kDupes,   // dupes FOLDER...
 };
 
 struct OutputOptions {
@@ -36,6 +38,9 @@ struct Command {
   bool create = false;      // --create: tags missing from the tag tree are added at the top level
   std::string table;        // export: "taglist" or "filetag"
   std::string export_file;  // export: empty or "-" for standard output
+  std::string query;         // files: the query, its words joined by single spaces
+  bool existing = false;     // files --existing: only paths that are on disk
+  bool tagged = false;       // dupes --tagged: only groups whose content carries tags
   std::string password_file;
   OutputOptions output;
 };

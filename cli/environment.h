@@ -9,6 +9,7 @@
 #include "cli/output.h"
 #include "platform/file_operations.h"
 #include "platform/folder_walker.h"
+#include "platform/system_calls.h"
 #include "platform/text_files.h"
 #include "store/record_store.h"
 
@@ -25,6 +26,7 @@ struct Environment {
   store::Status file_table_opened = store::Status::kOk;
   std::string password = {};  // the tables' password, for an export's own read of an encrypted file
   unsigned fingerprint_workers = 0;
+  platform::SystemCalls* calls = nullptr;  // the reads of the duplicate search; nullptr: the platform's
 };
 
 }  // namespace vellumark::cli

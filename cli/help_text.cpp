@@ -44,6 +44,17 @@ constexpr Topic kTopics[] = {
     {"check",
      "check   read every record of both tables and report the damaged ones; changes nothing\n"
      "  e.g. vellumark-cli check\n"},
+    {"files",
+     "files QUERY   the paths whose tags match QUERY, in table order\n"
+     "  terms joined by and (or a space), or, not and parentheses; a term matches as the\n"
+     "  window's search does, =TERM only a whole tag; quote a term holding spaces\n"
+     "  --existing  leave out paths that are not on disk\n"
+     "  e.g. vellumark-cli files \"报告 and (工作 or =家庭) and not 草稿\"\n"},
+    {"dupes",
+     "dupes FOLDER...   groups of files with identical content under the folders, each path with\n"
+     "  the tags of its content; groups are separated by an empty line\n"
+     "  --tagged  only groups whose content carries tags\n"
+     "  e.g. vellumark-cli dupes --tagged D:\\photos E:\\backup\n"},
     {"export",
      "export taglist|filetag [FILE|-]   the table as text, as the window's export writes it; - or no\n"
      "                                  FILE writes to standard output\n"

@@ -15,7 +15,8 @@ struct CommandName {
 constexpr CommandName kCommands[] = {
     {"tags", CommandKind::kTags},   {"tag", CommandKind::kTagSet},    {"untag", CommandKind::kUntagRemove},
     {"tree", CommandKind::kTree},   {"rank", CommandKind::kRank},     {"repair", CommandKind::kRepair},
-    {"check", CommandKind::kCheck}, {"export", CommandKind::kExport},
+    {"check", CommandKind::kCheck}, {"export", CommandKind::kExport}, {"files", CommandKind::kFiles},
+    {"dupes", CommandKind::kDupes},
 };
 
 UsageError Error(std::string message) { return UsageError{std::move(message)}; }
@@ -72,6 +73,10 @@ class Parser {
         command_.recursive = true;
       } else if (argument == "--create") {
         command_.create = true;
+      } else if (argument == "--existing") {
+        command_.existing = true;
+      } else if (argument == "--tagged") {
+        command_.tagged = true;
       } else if (argument == "--password-file") {
         const std::optional<std::string_view> file = Value(argument);
         if (!file) return Error("--password-file needs a file name");
@@ -141,6 +146,8 @@ class Parser {
     const bool changes_files = name == "tag" || name == "untag";
     if (command_.recursive && !changes_files) return Error(std::string(name) + " does not take -r");
     if (command_.create && name != "tag") return Error(std::string(name) + " does not take --create");
+    if (command_.existing && name != "files") return Error(std::string(name) + " does not take --existing");
+    if (command_.tagged && name != "dupes") return Error(std::string(name) + " does not take --tagged");
     return std::nullopt;
   }
 
@@ -172,6 +179,17 @@ class Parser {
         command_.table = positionals[0];
         if (positionals.size() == 2) command_.export_file = positionals[1];
         return command_;
+      case CommandKind::kFiles:
+        // A query given as several words, unquoted, reads as the same words in one argument.
+        if (positionals.empty()) return Error("files needs a QUERY, e.g. files \"a and not b\"");
+        for (const std::string& word : positionals) {
+          if (!command_.query.empty()) command_.query += ' ';
+          command_.query += word;
+        }
+        return command_;
+      case CommandKind::kDupes:
+        if (positionals.empty()) return Error("dupes needs at least one FOLDER");
+        break;
       case CommandKind::kHelp:
         break;
     }

@@ -5,6 +5,7 @@
 #include "cli/help_text.h"
 #include "cli/messages.h"
 #include "cli/query_commands.h"
+#include "cli/search_commands.h"
 #include "cli/table_commands.h"
 
 namespace vellumark::cli {
@@ -48,6 +49,10 @@ int RunCommand(const Command& command, Environment& env) {
       return RepairMoved(command, env);
     case CommandKind::kExport:
       return ExportTable(command, env);
+    case CommandKind::kFiles:
+      return FindFiles(command, env);
+    case CommandKind::kDupes:
+      return FindDuplicates(command, env);
     case CommandKind::kHelp:
     case CommandKind::kCheck:
       break;

@@ -274,5 +274,58 @@ TEST(CliCheckTest, ReportsWhichTableAndRecordCannotBeRead) {
   EXPECT_TRUE(errors[0].starts_with("filetag (" + tables.paths().file_table + "): ")) << errors[0];
 }
 
+// The paths of the records whose tags match a query, in table order, as a table of queries over one
+// set of records; --existing leaves out what is not on disk.
+TEST_F(CommandsTest, FilesListsThePathsWhoseTagsMatchTheQuery) {
+  const std::string here = temp_.Write("在.txt", "x");
+  const std::string gone = temp_.PathOf("不在.txt");
+  Fresh({.tags = kTree.tags,
+         .files = {{"k1", here, "旅行+海边+"}, {"k2", gone, "家+"}, {"k3", "C:\\b.doc", "旅行+家+"},
+                   // 海 is BA A3 and 旅 C2 C3: "海旅" holds the bytes of Ｂ (A3 C2) only across the two.
+                   {"k4", "C:\\c.doc", "海旅+"}}});
+  struct Case {
+    std::vector<std::string> line;
+    int exit;
+    std::vector<std::string> paths;
+  };
+  const std::vector<Case> cases = {
+      {{"files", "旅行"}, kExitDone, {here, "C:\\b.doc"}},
+      {{"files", "旅行 and not 家"}, kExitDone, {here}},
+      {{"files", "家", "or", "海边"}, kExitDone, {here, gone, "C:\\b.doc"}},
+      {{"files", "=旅"}, kExitNothing, {}},
+      {{"files", "旅 and (=家 or 海)"}, kExitDone, {here, "C:\\b.doc", "C:\\c.doc"}},
+      {{"files", "Ｂ"}, kExitNothing, {}},
+      {{"files", "--existing", "旅行 or 家"}, kExitDone, {here}},
+      {{"files", "not 旅行"}, kExitDone, {gone, "C:\\c.doc"}},
+  };
+  for (const Case& c : cases) {
+    std::string expected;
+    for (const std::string& path : c.paths) expected += path + "\n";
+    EXPECT_EQ(Run(c.line), c.exit) << c.line[1];
+    EXPECT_EQ(out_.out, expected) << c.line[1];
+    EXPECT_TRUE(out_.errors.empty()) << c.line[1];
+  }
+  EXPECT_EQ(Run({"files", "旅行 and (家"}), kExitFailed);
+  ASSERT_EQ(out_.errors.size(), 1u);
+  EXPECT_NE(out_.errors[0].find("旅行 and (家"), std::string::npos) << out_.errors[0];
+}
+
+// Groups of identical files under the folders, each path with the tags of its content; --tagged keeps
+// the groups whose content carries tags.
+TEST_F(CommandsTest, DupesGroupsIdenticalFilesWithTheTagsOfTheirContent) {
+  const std::string a1 = temp_.Write("一/a.txt", "同样的内容");
+  const std::string a2 = temp_.Write("二/a copy.txt", "同样的内容");
+  const std::string b1 = temp_.Write("一/b.txt", "other bytes");
+  const std::string b2 = temp_.Write("二/b.txt", "other bytes");
+  temp_.Write("二/c.txt", "other byteZ");  // the same size as b, not the same content
+  ASSERT_EQ(Run({"tag", "--set", "家", a2}), kExitDone);
+  ASSERT_EQ(Run({"dupes", temp_.PathOf("一"), temp_.PathOf("二")}), kExitDone);
+  EXPECT_EQ(out_.out, a1 + "\t家+\n" + a2 + "\t家+\n\n" + b1 + "\t\n" + b2 + "\t\n");
+  ASSERT_EQ(Run({"dupes", "--tagged", temp_.PathOf("一"), temp_.PathOf("二")}), kExitDone);
+  EXPECT_EQ(out_.out, a1 + "\t家+\n" + a2 + "\t家+\n");
+  ASSERT_EQ(Run({"dupes", temp_.PathOf("二")}), kExitNothing);
+  EXPECT_EQ(out_.out, "");
+}
+
 }  // namespace
 }  // namespace vellumark::cli
