@@ -9,10 +9,21 @@
 namespace vellumark::search {
 namespace {
 
-std::string At(std::size_t offset) { return " at byte " + std::to_string(offset); }
+// Both texts are built by appending: GCC's optimiser warns falsely about overlapping copies when
+// they are made with operator+ on a literal.
+std::string At(std::size_t offset) {
+  std::string text(" at byte ");
+  text.append(std::to_string(offset));
+  return text;
+}
 
 // The token as the user wrote it, quoted for a message: 'and', '('.
-std::string Quoted(const QueryToken& token) { return "'" + std::string(token.bytes) + "'"; }
+std::string Quoted(const QueryToken& token) {
+  std::string text(1, '\'');
+  text.append(token.bytes);
+  text.push_back('\'');
+  return text;
+}
 
 class Parser {
  public:

@@ -29,7 +29,15 @@
 #include <time.h>
 #endif
 
+#include "actions/program_files.h"
+#include "actions/store_table.h"
+#include "cli/exit_code.h"
+#include "cli/parse_arguments.h"
+#include "cli/run_command.h"
 #include "common/stopwatch.h"
+#include "platform/file_operations.h"
+#include "platform/folder_walker.h"
+#include "platform/text_files.h"
 #include "search/tag_list_text.h"
 #include "search/tag_search.h"
 #include "store/record_store.h"
@@ -238,6 +246,91 @@ bool BuildTable(const std::string& path, const Records& records) {
   return true;
 }
 
+std::uint64_t CountLines(const std::string& path);
+
+// Counts the lines the command prints and keeps nothing, as a pipe into wc -l would.
+class CountingOutput final : public cli::Output {
+ public:
+  void Text(std::string_view text) override {
+    lines += static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  }
+  void Bytes(std::string_view) override {}
+  void Error(std::string_view line) override {
+    std::printf("  error: %.*s\n", static_cast<int>(line.size()), line.data());
+  }
+  std::size_t lines = 0;
+};
+
+// The command needs no file system for a query without --existing; these refuse everything.
+class NoFileOperations final : public platform::FileOperations {
+ public:
+  bool Exists(std::string_view) override { return false; }
+  bool IsFolder(std::string_view) override { return false; }
+  bool CopyReplacing(std::string_view, std::string_view) override { return false; }
+  bool MoveNoReplace(std::string_view, std::string_view) override { return false; }
+};
+class NoFolderWalker final : public platform::FolderWalker {
+ public:
+  platform::FolderListing ListFiles(std::string_view, const platform::WalkStep&) override { return {}; }
+};
+class NoTextFiles final : public platform::TextFiles {
+ public:
+  std::unique_ptr<platform::TextFile> OpenForWriting(std::string_view) override { return nullptr; }
+};
+
+// The command line tool's files command with "T1 and T2 and not T3", in this process over the open
+// table, beside the grep chain a user would type for the same question.
+void CompareQuery(RecordStore& store, const Records& records, const Options& options, bool grep,
+                  const std::string& lines_path, const std::string& grep_out) {
+  const std::string& t1 = records.vocabulary[kSearchRanks[0]];
+  const std::string& t2 = records.vocabulary[kSearchRanks[1]];
+  const std::string& t3 = records.vocabulary[kSearchRanks[2]];
+  const std::string query = "\"" + t1 + "\" and \"" + t2 + "\" and not \"" + t3 + "\"";
+  std::printf(
+      "\n== query T1 and T2 and not T3\n$ vellumark-cli files \"T1 and T2 and not T3\"   [in this process, "
+      "%d rounds]\n",
+      options.rounds);
+  std::fflush(stdout);
+  actions::StoreTables handles(store);
+  const actions::ProgramFiles paths = actions::ProgramFilesIn(".");
+  NoFileOperations file_ops;
+  NoFolderWalker walker;
+  NoTextFiles text_files;
+  CountingOutput out;
+  cli::Environment env{.tables = handles.tables(),
+                       .paths = paths,
+                       .file_ops = file_ops,
+                       .walker = walker,
+                       .text_files = text_files,
+                       .out = out};
+  const cli::ParsedCommand parsed = cli::ParseArguments(std::vector<std::string>{"files", query});
+  std::size_t matches = 0;
+  int exit = cli::kExitFailed;
+  const Timing ours = TimeRounds(options.rounds, false, [&] {
+    out.lines = 0;
+    exit = cli::RunCommand(std::get<cli::Command>(parsed), env);
+    matches = out.lines;
+  });
+  PrintTiming("ours", ours);
+  std::printf(", %zu paths (exit %d)\n", matches, exit);
+  if (!grep) return;
+#ifndef _WIN32
+  setenv("T1", t1.c_str(), 1);
+  setenv("T2", t2.c_str(), 1);
+  setenv("T3", t3.c_str(), 1);
+#endif
+  const std::string full = "LC_ALL=C grep -F \"$T1\" " + lines_path +
+                           " | LC_ALL=C grep -F \"$T2\" | LC_ALL=C grep -v -F \"$T3\" > " + grep_out;
+  std::printf("$ %s   [%d rounds]\n", full.c_str(), options.rounds);
+  std::fflush(stdout);
+  const Timing theirs = TimeRounds(options.rounds, true, [&] { (void)std::system(full.c_str()); });
+  PrintTiming("grep", theirs);
+  std::printf(", %llu lines\n", static_cast<unsigned long long>(CountLines(grep_out)));
+  std::printf("  ours/grep: %.2f (median), %.2f (fastest), %.2f (processor)\n", ours.median / theirs.median,
+              ours.fastest / theirs.fastest, ours.processor / theirs.processor);
+  std::fflush(stdout);
+}
+
 bool WriteLines(const std::string& path, const Records& records) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   for (const std::string& text : records.tag_texts) {
@@ -342,6 +435,7 @@ int Run(const Options& options) {
     }
     std::fflush(stdout);
   }
+  CompareQuery(store, records, options, grep, lines_path, grep_out);
   return 0;
 }
 
