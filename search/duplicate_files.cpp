@@ -1,22 +1,21 @@
 #include "search/duplicate_files.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
-#include "fingerprint/parallel_fingerprints.h"
+#include "search/equal_content.h"
+#include "search/parallel_items.h"
 
 namespace vellumark::search {
 namespace {
 
 // Sizing is quick per file, so the caller is asked only every so many files.
 constexpr std::size_t kSizeStepEvery = 256;
-constexpr std::size_t kCompareBlockBytes = 65536;
 
 struct SizedFile {
   std::size_t order = 0;  // position in walk order
@@ -64,99 +63,10 @@ bool ListAll(std::span<const std::string> folders, platform::FolderWalker& walke
   return true;
 }
 
-// Reads up to `into.size()` bytes at `offset` across short reads; nothing when a read fails.
-std::optional<std::size_t> ReadBlock(platform::SystemCalls& calls, platform::SystemHandle file,
-                                     std::uint64_t offset, std::span<std::byte> into) {
-  std::size_t done = 0;
-  while (done < into.size()) {
-    const std::optional<std::size_t> got = calls.ReadAt(file, offset + done, into.subspan(done));
-    if (!got) return std::nullopt;
-    if (*got == 0) break;
-    done += *got;
-  }
-  return done;
-}
-
-platform::UniqueFile OpenForReading(platform::SystemCalls& calls, std::string_view path) {
-  return platform::UniqueFile(
-      &calls, calls.OpenFile(path, platform::OpenRequest{
-                                       platform::FileAccess::kRead, platform::FileCreation::kExistingOnly,
-                                       platform::FileSharing::kReadWrite, platform::kSequentialScanFlag}));
-}
-
-enum class Comparison { kSame, kDifferent, kFirstUnreadable, kSecondUnreadable };
-
-// Block by block to the end of both files; a file that grew or shrank since it was sized differs
-// from the other as soon as one of them ends first.
-Comparison CompareContents(platform::SystemCalls& calls, std::string_view first, std::string_view second,
-                           std::vector<std::byte>& first_block, std::vector<std::byte>& second_block) {
-  const platform::UniqueFile a = OpenForReading(calls, first);
-  if (!a) return Comparison::kFirstUnreadable;
-  const platform::UniqueFile b = OpenForReading(calls, second);
-  if (!b) return Comparison::kSecondUnreadable;
-  for (std::uint64_t offset = 0;;) {
-    const std::optional<std::size_t> got_a = ReadBlock(calls, a.Get(), offset, first_block);
-    if (!got_a) return Comparison::kFirstUnreadable;
-    const std::optional<std::size_t> got_b = ReadBlock(calls, b.Get(), offset, second_block);
-    if (!got_b) return Comparison::kSecondUnreadable;
-    if (*got_a != *got_b || std::memcmp(first_block.data(), second_block.data(), *got_a) != 0) {
-      return Comparison::kDifferent;
-    }
-    if (*got_a < first_block.size()) return Comparison::kSame;
-    offset += *got_a;
-  }
-}
-
-// Splits files of equal size and fingerprint into groups of equal bytes. Each file is compared with
-// the first file of each group found so far; almost always there is one group, so each file is read
-// once beside the group's first, which the system then has in its cache.
-class ContentSplitter {
- public:
-  ContentSplitter(platform::SystemCalls& calls, std::span<const std::string> files)
-      : calls_(calls), files_(files), first_block_(kCompareBlockBytes), second_block_(kCompareBlockBytes) {}
-
-  // `members` in walk order; the groups come out in walk order of their first file.
-  std::vector<std::vector<std::size_t>> Split(std::span<const std::size_t> members, int& unreadable) {
-    std::vector<std::vector<std::size_t>> groups;
-    for (const std::size_t file : members) {
-      bool placed = false;
-      for (std::size_t g = 0; g < groups.size() && !placed;) {
-        const Comparison result =
-            CompareContents(calls_, files_[groups[g].front()], files_[file], first_block_, second_block_);
-        if (result == Comparison::kSame) {
-          groups[g].push_back(file);
-          placed = true;
-        } else if (result == Comparison::kDifferent) {
-          ++g;
-        } else if (result == Comparison::kSecondUnreadable) {
-          ++unreadable;
-          placed = true;  // dropped: nothing can be said of its bytes
-        } else {
-          // The group's first file went unreadable since its fingerprint: the next one stands for
-          // the group, and this file is compared again.
-          ++unreadable;
-          groups[g].erase(groups[g].begin());
-          if (groups[g].empty()) groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(g));
-        }
-      }
-      if (!placed) {
-        // A file that matches no group yet starts one, once it has been seen to be readable.
-        if (OpenForReading(calls_, files_[file])) {
-          groups.push_back({file});
-        } else {
-          ++unreadable;
-        }
-      }
-    }
-    std::erase_if(groups, [](const std::vector<std::size_t>& group) { return group.size() < 2; });
-    return groups;
-  }
-
- private:
-  platform::SystemCalls& calls_;
-  std::span<const std::string> files_;
-  std::vector<std::byte> first_block_;
-  std::vector<std::byte> second_block_;
+// The files of one size, in walk order: one item of the parallel check.
+struct SizeGroup {
+  std::uint64_t size = 0;
+  std::vector<std::size_t> members;
 };
 
 }  // namespace
@@ -218,42 +128,46 @@ DuplicateOutcome FindDuplicateFiles(std::span<const std::string> folders, const 
   }
   if (empty.size() >= 2) keep(empty, 0);
 
-  std::vector<std::string> candidate_paths;
-  candidate_paths.reserve(candidates.size());
-  for (const std::size_t file : candidates) candidate_paths.push_back(files[file]);
-  outcome.files_read = candidate_paths.size();
-  // The run's last report may come once every file is done, when a refusal no longer stops it: the
-  // refusal is kept, so the search still stops before it compares.
+  // Each size on its own, on every worker: a size's files are read and compared by one worker, so
+  // a stop keeps only the sizes whose files were all checked. The largest go first, so no worker is
+  // left with a long one at the end while the others wait.
+  std::map<std::uint64_t, std::size_t> size_index;
+  std::vector<SizeGroup> by_size;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const auto [at, added] = size_index.emplace(candidate_sizes[i], by_size.size());
+    if (added) by_size.push_back({candidate_sizes[i], {}});
+    by_size[at->second].members.push_back(candidates[i]);
+  }
+  std::stable_sort(by_size.begin(), by_size.end(), [](const SizeGroup& a, const SizeGroup& b) {
+    return static_cast<double>(a.size) * static_cast<double>(a.members.size()) >
+           static_cast<double>(b.size) * static_cast<double>(b.members.size());
+  });
+  outcome.files_read = candidates.size();
+
+  std::vector<EqualContent> checked(by_size.size());
+  const ItemWorkMaker make_work = [&]() -> ItemWork {
+    auto splitter = std::make_shared<EqualContentSplitter>(tools.calls);
+    return [&, splitter](std::size_t item) {
+      checked[item] = splitter->Split(files, by_size[item].members, by_size[item].size);
+    };
+  };
+  std::size_t files_checked = 0;
   bool refused = false;
-  const fingerprint::FingerprintRun run =
-      fingerprint::ComputeFingerprints(candidate_paths, tools.workers, [&](std::size_t done) {
-        refused = !progress(done, candidate_paths.size(),
-                            done == 0 ? std::string_view() : std::string_view(candidate_paths[done - 1]));
+  const ItemsRun run =
+      RunItems(by_size.size(), tools.workers, make_work, [&](std::span<const std::size_t> done) {
+        for (const std::size_t item : done) files_checked += by_size[item].members.size();
+        const std::string_view last =
+            done.empty() ? std::string_view() : files[by_size[done.back()].members.back()];
+        refused = !progress(files_checked, candidates.size(), last);
         return !refused;
       });
+  for (std::size_t item = 0; item < by_size.size(); ++item) {
+    if (run.finished[item] == 0) continue;
+    outcome.unreadable += checked[item].unreadable;
+    for (const std::vector<std::size_t>& group : checked[item].groups) keep(group, by_size[item].size);
+  }
+  // A refusal at the last report still stops the search: the caller was told nothing more came.
   if (run.stopped || refused) return finish(DuplicateStatus::kStopped);
-
-  // Files of one size and one fingerprint, in walk order; an empty fingerprint is an unreadable file.
-  std::map<std::pair<std::uint64_t, std::string_view>, std::vector<std::size_t>> alike;
-  for (std::size_t i = 0; i < candidates.size(); ++i) {
-    if (run.fingerprints[i].empty()) {
-      ++outcome.unreadable;
-      continue;
-    }
-    alike[{candidate_sizes[i], run.fingerprints[i]}].push_back(candidates[i]);
-  }
-  std::size_t to_compare = 0;
-  for (const auto& [key, members] : alike) to_compare += members.size() >= 2 ? members.size() : 0;
-
-  ContentSplitter splitter(tools.calls, files);
-  std::size_t compared = 0;
-  for (const auto& [key, members] : alike) {
-    if (members.size() < 2) continue;
-    for (const std::vector<std::size_t>& group : splitter.Split(members, outcome.unreadable))
-      keep(group, key.first);
-    compared += members.size();
-    if (!progress(compared, to_compare, files[members.back()])) return finish(DuplicateStatus::kStopped);
-  }
   return finish(DuplicateStatus::kComplete);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
-// Groups of files with identical content under one or more folders. Files are narrowed down in three
-// steps, each cheaper than the next and run only on what the one before left together: the size
-// (asked of the directory entry, no file opened), the fingerprint on every core (only for files whose
-// size occurs more than once), then a byte-by-byte comparison within each group of equal
-// fingerprints, so two files agree only when every byte does.
+// Groups of files with identical content under one or more folders. Files are narrowed down in two
+// steps: the size (asked of the directory entry, no file opened), then, only for files whose size
+// occurs more than once, their bytes, one size after another on every core. Files of one size are
+// read once each and sorted by their bytes in memory when they fit, otherwise by their first and last
+// blocks and then compared block by block; either way two files agree only when every byte does.
 //
 // An empty file has no byte to disagree on: all empty files form one group without being read.
 // A file reached under several names (hard links, links) is one file, not a copy of itself, as fdupes
@@ -27,7 +27,7 @@ namespace vellumark::search {
 // Asked on the calling thread as the work goes on; false stops it. While the folders are walked
 // `total` is 0 (not known yet), `done` counts the files listed so far and `item` names the folder
 // entered. Then each step counts its own files from 0 to its `total`: the files sized, then those
-// fingerprinted, then those compared; `item` names the file last finished.
+// whose bytes were checked (a size at a time); `item` names the file last finished.
 using DuplicateProgress = std::function<bool(std::size_t done, std::size_t total, std::string_view item)>;
 
 struct DuplicateGroup {
@@ -37,7 +37,7 @@ struct DuplicateGroup {
 
 enum class DuplicateStatus {
   kComplete,  // every file listed was looked at
-  kStopped,   // the progress callback asked to stop, or the fingerprint workers could not go on
+  kStopped,   // the progress callback asked to stop, or the workers could not go on
 };
 
 struct DuplicateOutcome {
@@ -45,14 +45,15 @@ struct DuplicateOutcome {
   // each one whole and true, others not found yet.
   std::vector<DuplicateGroup> groups;
   std::size_t files_listed = 0;  // files under the folders, each counted once
-  std::size_t files_read = 0;    // files opened for a fingerprint: those whose size was shared
+  std::size_t files_read = 0;    // files opened for their bytes: those whose size was shared
   int unreadable = 0;            // folders that could not be listed, files that could not be read
   int unnamable = 0;             // names the program's code page cannot hold, skipped
   DuplicateStatus status = DuplicateStatus::kComplete;
 };
 
-// What the search works with: the platform's walk and system calls, and how many fingerprint workers
-// to run (0: one file after another on the calling thread).
+// What the search works with: the platform's walk and system calls, and how many workers read and
+// compare files (0: one size after another on the calling thread). The workers make their calls at
+// the same time, so `calls` must allow that, as the platform's own do.
 struct DuplicateSearchTools {
   platform::FolderWalker& walker;
   platform::SystemCalls& calls;

@@ -223,6 +223,43 @@ TEST_F(DuplicateTree, StoppingAtAnyStepGivesOnlyWholeTrueGroups) {
   }
 }
 
+TEST(DuplicateFilesTest, FilesOfOneSizeTooManyToHoldTogetherAreComparedBlockByBlock) {
+  // Twelve files of 1 MB are more than are read whole side by side: they are sorted by their ends,
+  // then compared block by block, so files that differ only in the middle or only near an end part.
+  const std::string base = RandomBytes(1 << 20, 11);
+  const auto changed_at = [&](std::size_t offset) {
+    std::string bytes = base;
+    bytes[offset] ^= 0x21;
+    return bytes;
+  };
+  struct Copies {
+    std::string bytes;
+    int count;
+  };
+  const std::vector<Copies> contents = {
+      {base, 4},
+      {changed_at(600'000), 3},        // ends as the base's, a block in the middle not
+      {changed_at(10), 2},             // first block differs
+      {changed_at((1 << 20) - 5), 2},  // last block differs
+      {changed_at(300'000), 1},        // alike at the ends, copy of nothing
+  };
+  TempFolder disk;
+  for (std::size_t c = 0; c < contents.size(); ++c) {
+    for (int i = 0; i < contents[c].count; ++i) {
+      disk.Write("root/f" + std::to_string(c) + "-" + std::to_string(i), contents[c].bytes);
+    }
+  }
+  const std::string root = disk.PathOf("root");
+  for (const unsigned workers : {0u, 2u}) {
+    SCOPED_TRACE(workers);
+    const DuplicateOutcome outcome = Search({root}, GoOn, workers);
+    EXPECT_EQ(outcome.status, DuplicateStatus::kComplete);
+    EXPECT_EQ(outcome.unreadable, 0);
+    EXPECT_EQ(outcome.groups.size(), 4u);
+    EXPECT_EQ(AsIdentities(PathsOf(outcome)), AsIdentities(FdupesGroups(root)));
+  }
+}
+
 TEST(DuplicateFilesTest, WalksFoldersInTheOrderNamedAndCountsAMissingOneAsUnreadable) {
   TempFolder disk;
   disk.Write("b-folder/one", "x");
