@@ -73,6 +73,10 @@ struct SizeGroup {
 
 DuplicateOutcome FindDuplicateFiles(std::span<const std::string> folders, const DuplicateSearchTools& tools,
                                     const DuplicateProgress& progress) {
+  // A caller that wants no reports gives none; the search then never stops early.
+  if (!progress) {
+    return FindDuplicateFiles(folders, tools, [](std::size_t, std::size_t, std::string_view) { return true; });
+  }
   DuplicateOutcome outcome;
   const auto stopped = [&outcome] {
     outcome.status = DuplicateStatus::kStopped;
