@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds both builds in Release and runs every benchmark, printing each command before its figures.
-#   scripts/bench.sh [store|scale|fingerprint|search|startup|tree|pbkdf2|filetags|tagging|results|ranking|maintenance|moved|loader|skin|dupes ...]
+#   scripts/bench.sh [store|scale|fingerprint|search|startup|tree|pbkdf2|filetags|tagging|results|ranking|maintenance|moved|loader|skin|dupes|cli ...]
 #   (default: all of them)
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
@@ -19,7 +19,7 @@ show() { echo "\$ $*"; "$@"; }
 on_display() { xvfb-run -a -s "-screen 0 1600x1000x24" "$@"; }
 
 suites=("$@")
-[ ${#suites[@]} -gt 0 ] || suites=(store scale fingerprint search startup tree pbkdf2 filetags tagging results ranking maintenance moved loader skin dupes)
+[ ${#suites[@]} -gt 0 ] || suites=(store scale fingerprint search startup tree pbkdf2 filetags tagging results ranking maintenance moved loader skin dupes cli)
 for suite in "${suites[@]}"; do
   echo "== $suite"
   case $suite in
@@ -59,6 +59,13 @@ for suite in "${suites[@]}"; do
     # Groups of identical files over 20,000 files beside fdupes and jdupes, natively.
     dupes) show "$native/bench/dupes/dupes_bench" --files 20000 --runs 3 ;;
     loader) show wine "$win32/bench/loader/loader_bench.exe" ;;
+    # vellumark-cli.exe tags FILE from start to exit on a 1,000,000-record table under Wine.
+    # The command-line tool: its files query beside a grep chain (the last part of the search
+    # benchmark), its duplicate groups beside fdupes and jdupes, and its start-up under Wine.
+    cli)
+      show bash "$VM_ROOT/bench/search/run.sh" --native
+      show "$native/bench/dupes/dupes_bench" --files 20000 --runs 3
+      show wine "$win32/bench/cli/cli_startup_bench.exe" 1000000 5 ;;
     *) echo "unknown benchmark: $suite" >&2; exit 2 ;;
   esac
 done

@@ -377,12 +377,53 @@ TEST(FileSystemReplace, PutsTheNewFileInPlace) {
   EXPECT_EQ(ReadWhole(dir / "table.edb"), "new");
 }
 
+// Another program's hold on a file (an indexer, a virus scanner): on Windows it shares reading and
+// writing but not delete, unlike our own readers, so the file cannot move while it lasts.
+class ForeignHolder {
+ public:
+  explicit ForeignHolder(const std::string& path) {
+#ifdef _WIN32
+    handle_ =
+        CreateFileW(WideFrom936(path).value_or(L"").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+#else
+    Fs().Open(path, OpenMode::kRead, &file_);
+#endif
+  }
+  ~ForeignHolder() { reset(); }
+  ForeignHolder(const ForeignHolder&) = delete;
+  ForeignHolder& operator=(const ForeignHolder&) = delete;
+
+  bool holds() const {
+#ifdef _WIN32
+    return handle_ != INVALID_HANDLE_VALUE;
+#else
+    return file_ != nullptr;
+#endif
+  }
+  void reset() {
+#ifdef _WIN32
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+#else
+    file_.reset();
+#endif
+  }
+
+ private:
+#ifdef _WIN32
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+#else
+  std::unique_ptr<File> file_;
+#endif
+};
+
 TEST(FileSystemReplace, WaitsForAReaderThatLetsGo) {
   ScratchDirectory dir;
   WriteWhole(dir / "table.edb", "old");
   WriteWhole(dir / "table.tmp", "new");
-  std::unique_ptr<File> holder;
-  ASSERT_EQ(Fs().Open(dir / "table.edb", OpenMode::kRead, &holder), IoStatus::kOk);
+  ForeignHolder holder(dir / "table.edb");
+  ASSERT_TRUE(holder.holds());
   // Another program (an indexer, say) lets go of the file after a short while.
   std::thread release([&holder] {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
@@ -394,17 +435,76 @@ TEST(FileSystemReplace, WaitsForAReaderThatLetsGo) {
   EXPECT_EQ(ReadWhole(dir / "table.edb"), "new");
 }
 
+// The console program reads the tables while the window keeps writing them: the window's compaction
+// and password change put a new file in place over the one the reader has open, and must not fail
+// for it. The reader goes on reading the file it opened, which stays whole.
+TEST(FileSystemReplace, GoesThroughAReaderOfOursThatKeepsTheOldFile) {
+  ScratchDirectory dir;
+  WriteWhole(dir / "table.edb", "old contents");
+  WriteWhole(dir / "table.tmp", "new");
+  std::unique_ptr<File> reader;
+  ASSERT_EQ(Fs().Open(dir / "table.edb", OpenMode::kRead, &reader), IoStatus::kOk);
+  ASSERT_EQ(Fs().Replace(dir / "table.tmp", dir / "table.edb"), IoStatus::kOk);
+  EXPECT_EQ(ReadWhole(dir / "table.edb"), "new");
+
+  Bytes old(32);
+  std::size_t read = 0;
+  ASSERT_EQ(reader->ReadAt(0, old, &read), IoStatus::kOk);
+  old.resize(read);
+  EXPECT_EQ(old, FromText("old contents"));
+  std::uint64_t size = 0;
+  ASSERT_EQ(reader->Size(&size), IoStatus::kOk);
+  EXPECT_EQ(size, 12u);
+
+  // The new file takes a writer and keeps the writer lock, though a reader holds the file it replaced.
+  std::unique_ptr<File> writer;
+  ASSERT_EQ(Fs().Open(dir / "table.edb", OpenMode::kReadWrite, &writer), IoStatus::kOk);
+  std::unique_ptr<File> second_writer;
+  EXPECT_EQ(Fs().Open(dir / "table.edb", OpenMode::kReadWrite, &second_writer), IoStatus::kLocked);
+  // Once every handle is closed, the replaced file leaves nothing behind in the folder.
+  writer.reset();
+  reader.reset();
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"table.edb"});
+}
+
 #ifdef _WIN32
 TEST(FileSystemReplace, GivesUpOnAHolderThatStays) {
   ScratchDirectory dir;
   WriteWhole(dir / "table.edb", "old");
   WriteWhole(dir / "table.tmp", "new");
-  std::unique_ptr<File> holder;
-  ASSERT_EQ(Fs().Open(dir / "table.edb", OpenMode::kRead, &holder), IoStatus::kOk);
+  ForeignHolder holder(dir / "table.edb");
+  ASSERT_TRUE(holder.holds());
   EXPECT_NE(Fs().Replace(dir / "table.tmp", dir / "table.edb"), IoStatus::kOk);
   holder.reset();
   EXPECT_EQ(ReadWhole(dir / "table.edb"), "old");
   EXPECT_EQ(ReadWhole(dir / "table.tmp"), "new");
+}
+#endif
+
+#ifdef _WIN32
+// A crash between moving the old file aside and moving the new one in leaves the name missing. A
+// reader then reads the old file where it lies and changes nothing; a writer puts it back.
+TEST(FileSystemReplace, AFileLeftAsideByACrashIsReadThenPutBack) {
+  ScratchDirectory dir;
+  WriteWhole(dir / "table.edb.old-1-2-3", "last commit");
+  std::unique_ptr<File> reader;
+  ASSERT_EQ(Fs().Open(dir / "table.edb", OpenMode::kRead, &reader), IoStatus::kOk);
+  Bytes bytes(32);
+  std::size_t read = 0;
+  ASSERT_EQ(reader->ReadAt(0, bytes, &read), IoStatus::kOk);
+  bytes.resize(read);
+  EXPECT_EQ(bytes, FromText("last commit"));
+  EXPECT_FALSE(Fs().Exists(dir / "table.edb"));
+  reader.reset();
+
+  std::unique_ptr<File> writer;
+  ASSERT_EQ(Fs().Open(dir / "table.edb", OpenMode::kReadWrite, &writer), IoStatus::kOk);
+  writer.reset();
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"table.edb"});
+  EXPECT_EQ(ReadWhole(dir / "table.edb"), "last commit");
+  // Files set aside from another table are not taken for this one.
+  std::unique_ptr<File> other;
+  EXPECT_EQ(Fs().Open(dir / "table", OpenMode::kRead, &other), IoStatus::kNotFound);
 }
 #endif
 

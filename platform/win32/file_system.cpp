@@ -2,7 +2,8 @@
 // and reach the system as UTF-16; a path that is not valid 936 is refused rather than guessed at,
 // since a guessed name would create or open some other file. The writer lock is the share mode:
 // readers share reading and writing, a writer shares only reading, so a second writer meets a
-// sharing violation while readers still get in.
+// sharing violation while readers still get in. Readers share delete as well, so that a writer can
+// put a rewritten file in place while they read the old one (see set_aside.h).
 
 #include "platform/file_system.h"
 
@@ -11,7 +12,9 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/win32/set_aside.h"
 #include "platform/win32/wide_text.h"
 
 namespace vellumark::platform {
@@ -20,6 +23,10 @@ namespace {
 // How long Replace keeps trying while another program (an indexer, a virus scanner) holds the target.
 constexpr ULONGLONG kReplaceRetryMilliseconds = 2000;
 constexpr DWORD kReplaceRetryPauseMilliseconds = 50;
+// A reader finding the name missing while a replace moves files past it waits this long for the new
+// file before it takes the old one set aside.
+constexpr int kMissingNameRetries = 20;
+constexpr DWORD kMissingNamePauseMilliseconds = 5;
 
 IoStatus FromError(DWORD error) {
   switch (error) {
@@ -122,7 +129,10 @@ class Win32FileSystem final : public FileSystem {
     switch (mode) {
       case OpenMode::kRead:
         access = GENERIC_READ;
-        share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+        // Sharing delete lets a writer's compaction or password change put its new file in place
+        // while a reader (the console program) holds the table: the reader keeps the old file, whole
+        // as it was at its last commit, and the writer neither waits nor fails.
+        share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
         break;
       case OpenMode::kReadWrite:
         break;
@@ -134,8 +144,12 @@ class Win32FileSystem final : public FileSystem {
         disposition = CREATE_ALWAYS;
         break;
     }
-    const HANDLE handle =
+    HANDLE handle =
         CreateFileW(wide->c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND) {
+      handle = OpenDuringReplace(*wide, mode, access, share);
+      if (handle == INVALID_HANDLE_VALUE) SetLastError(ERROR_FILE_NOT_FOUND);
+    }
     if (handle == INVALID_HANDLE_VALUE) return FromError(GetLastError());
     // Running out of memory for the handle object must not leave the file open and locked.
     try {
@@ -178,7 +192,13 @@ class Win32FileSystem final : public FileSystem {
                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return IoStatus::kOk;
       }
-      const DWORD error = GetLastError();
+      DWORD error = GetLastError();
+      // Readers of our own share delete and let the file move past them at once; only a holder that
+      // does not (an indexer, a scanner) is waited for.
+      if (HeldByAnotherProgram(error)) {
+        if (ReplacePastReaders(*wide_from, *wide_to)) return IoStatus::kOk;
+        error = GetLastError();
+      }
       if (!HeldByAnotherProgram(error)) return FromError(error);
       if (GetTickCount64() - start >= kReplaceRetryMilliseconds) {
         return error == ERROR_ACCESS_DENIED ? IoStatus::kError : IoStatus::kLocked;
@@ -208,6 +228,29 @@ class Win32FileSystem final : public FileSystem {
   }
 
  private:
+  // The name is missing. While a replace moves files past readers, it is missing for a moment; after
+  // a crash in that moment, until the old file is put back. A writer puts it back; a reader waits for
+  // the new file and otherwise reads the old one where it lies, changing nothing.
+  static HANDLE OpenDuringReplace(const std::wstring& path, OpenMode mode, DWORD access, DWORD share) {
+    if (mode != OpenMode::kRead && mode != OpenMode::kReadWrite) return INVALID_HANDLE_VALUE;
+    const std::vector<std::wstring> aside = SetAsideFiles(path);
+    if (aside.empty()) return INVALID_HANDLE_VALUE;
+    const auto open = [&](const std::wstring& name) {
+      return CreateFileW(name.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    if (mode == OpenMode::kReadWrite) return PutBackSetAside(path) ? open(path) : INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < kMissingNameRetries; ++attempt) {
+      Sleep(kMissingNamePauseMilliseconds);
+      const HANDLE handle = open(path);
+      if (handle != INVALID_HANDLE_VALUE) return handle;
+    }
+    for (const std::wstring& name : aside) {
+      const HANDLE handle = open(name);
+      if (handle != INVALID_HANDLE_VALUE) return handle;
+    }
+    return INVALID_HANDLE_VALUE;
+  }
+
   static std::wstring FullPathName(const std::wstring& path) {
     DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
     for (int attempt = 0; size > 0 && attempt < 3; ++attempt) {
