@@ -59,9 +59,9 @@ for suite in "${suites[@]}"; do
     # Groups of identical files over 20,000 files beside fdupes and jdupes, natively.
     dupes) show "$native/bench/dupes/dupes_bench" --files 20000 --runs 3 ;;
     loader) show wine "$win32/bench/loader/loader_bench.exe" ;;
-    # vellumark-cli.exe tags FILE from start to exit on a 1,000,000-record table under Wine.
     # The command-line tool: its files query beside a grep chain (the last part of the search
-    # benchmark), its duplicate groups beside fdupes and jdupes, and its start-up under Wine.
+    # benchmark), its duplicate groups beside fdupes and jdupes, and `tags FILE` from start to exit
+    # on a 1,000,000-record table under Wine.
     cli)
       show bash "$VM_ROOT/bench/search/run.sh" --native
       show "$native/bench/dupes/dupes_bench" --files 20000 --runs 3
