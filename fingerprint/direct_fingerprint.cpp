@@ -7,22 +7,6 @@
 #include "fingerprint/fingerprint.h"
 
 namespace vellumark::fingerprint {
-namespace {
-
-// Reads up to `into.size()` bytes from `offset`, across short reads; nothing on failure.
-std::optional<std::size_t> ReadFully(platform::SystemCalls& calls, platform::SystemHandle file,
-                                     std::uint64_t offset, std::span<std::byte> into) {
-  std::size_t done = 0;
-  while (done < into.size()) {
-    const std::optional<std::size_t> got = calls.ReadAt(file, offset + done, into.subspan(done));
-    if (!got) return std::nullopt;
-    if (*got == 0) break;
-    done += *got;
-  }
-  return done;
-}
-
-}  // namespace
 
 std::string DirectFingerprint(std::string_view path, platform::SystemCalls& calls) {
   const platform::UniqueFile file(
@@ -48,10 +32,12 @@ std::string DirectFingerprint(std::string_view path, platform::SystemCalls& call
   }
   // A failed read gives the empty text, never the digest of part of the head and tail.
   std::array<std::byte, 2 * kHeadTailBytes> head_and_tail;
-  const auto head = ReadFully(calls, file.Get(), 0, std::span(head_and_tail).first(kHeadTailBytes));
+  const auto head =
+      platform::ReadFullyAt(calls, file.Get(), 0, std::span(head_and_tail).first(kHeadTailBytes));
   if (!head) return {};
-  const auto tail = ReadFully(calls, file.Get(), static_cast<std::uint64_t>(size - kHeadTailBytes),
-                              std::span(head_and_tail).subspan(*head, kHeadTailBytes));
+  const auto tail =
+      platform::ReadFullyAt(calls, file.Get(), static_cast<std::uint64_t>(size - kHeadTailBytes),
+                            std::span(head_and_tail).subspan(*head, kHeadTailBytes));
   if (!tail) return {};
   return BytesDigest(std::string_view(reinterpret_cast<const char*>(head_and_tail.data()), *head + *tail));
 }

@@ -59,6 +59,11 @@ class SystemCalls {
 // The calls of the platform the program runs on.
 SystemCalls& PlatformSystemCalls();
 
+// Reads up to `into.size()` bytes at `offset` across short reads: how many came (fewer only at the
+// end of the file), nothing when a read fails.
+std::optional<std::size_t> ReadFullyAt(SystemCalls& calls, SystemHandle file, std::uint64_t offset,
+                                       std::span<std::byte> into);
+
 // An open file; closes it when it goes.
 class UniqueFile {
  public:

@@ -19,19 +19,6 @@ constexpr std::size_t kEndBytes = 4096;
 // Files longer than this are sorted by their two ends alone, not hashed whole.
 constexpr std::size_t kHashedWholeBytes = 2 * kEndBytes;
 
-// Reads up to `into.size()` bytes at `offset` across short reads; nothing when a read fails.
-std::optional<std::size_t> ReadBlock(platform::SystemCalls& calls, platform::SystemHandle file,
-                                     std::uint64_t offset, std::span<std::byte> into) {
-  std::size_t done = 0;
-  while (done < into.size()) {
-    const std::optional<std::size_t> got = calls.ReadAt(file, offset + done, into.subspan(done));
-    if (!got) return std::nullopt;
-    if (*got == 0) break;
-    done += *got;
-  }
-  return done;
-}
-
 // No access advice: most files are read in one call, and the advice would cost a call of its own.
 platform::UniqueFile OpenForReading(platform::SystemCalls& calls, std::string_view path) {
   return platform::UniqueFile(
@@ -64,9 +51,9 @@ Comparison CompareContents(platform::SystemCalls& calls, std::string_view first,
   const platform::UniqueFile b = OpenForReading(calls, second);
   if (!b) return Comparison::kSecondUnreadable;
   for (std::uint64_t offset = 0;;) {
-    const std::optional<std::size_t> got_a = ReadBlock(calls, a.Get(), offset, first_block);
+    const std::optional<std::size_t> got_a = platform::ReadFullyAt(calls, a.Get(), offset, first_block);
     if (!got_a) return Comparison::kFirstUnreadable;
-    const std::optional<std::size_t> got_b = ReadBlock(calls, b.Get(), offset, second_block);
+    const std::optional<std::size_t> got_b = platform::ReadFullyAt(calls, b.Get(), offset, second_block);
     if (!got_b) return Comparison::kSecondUnreadable;
     if (*got_a != *got_b || std::memcmp(first_block.data(), second_block.data(), *got_a) != 0) {
       return Comparison::kDifferent;
@@ -107,7 +94,7 @@ EqualContent EqualContentSplitter::SplitHeld(std::span<const std::string> files,
     const std::span<std::byte> slot = std::span(held_).subspan(slots * stride, stride);
     std::optional<std::size_t> got;
     if (const platform::UniqueFile open = OpenForReading(calls_, files[file])) {
-      got = ReadBlock(calls_, open.Get(), 0, slot);
+      got = platform::ReadFullyAt(calls_, open.Get(), 0, slot);
     }
     if (!got) {
       ++result.unreadable;
@@ -146,8 +133,8 @@ EqualContent EqualContentSplitter::SplitStreamed(std::span<const std::string> fi
     const std::span<std::byte> tail = std::span(second_block_).first(end_bytes);
     std::optional<std::size_t> got_head, got_tail;
     if (const platform::UniqueFile open = OpenForReading(calls_, files[file])) {
-      got_head = ReadBlock(calls_, open.Get(), 0, head);
-      if (got_head) got_tail = ReadBlock(calls_, open.Get(), size - end_bytes, tail);
+      got_head = platform::ReadFullyAt(calls_, open.Get(), 0, head);
+      if (got_head) got_tail = platform::ReadFullyAt(calls_, open.Get(), size - end_bytes, tail);
     }
     if (!got_head || !got_tail) {
       ++result.unreadable;
