@@ -1,10 +1,11 @@
 // Reads the resources of the built programs the way the system and Explorer read them: the
-// version resource, the manifest and the icon directory. Both programs are checked by one table.
+// version resource, the manifest and the icon group. Both programs are checked by one table.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,48 @@ TEST_P(ResourcesTest, ManifestRunsAsInvokerOnTodaysWindows) {
     EXPECT_NE(manifest.find(os), std::string::npos) << os;
   // The window is laid out in fixed pixels, so it must stay scaled by the system.
   EXPECT_EQ(manifest.find("dpiAware"), std::string::npos);
+}
+
+// The icon group lists every size Explorer and the taskbar pick from, and each entry is an image
+// the system can decode, the 256 one included (stored as PNG).
+TEST_P(ResourcesTest, IconHasEverySizeAndEachDecodes) {
+  DataModule module(Path());
+  ASSERT_NE(module.get(), nullptr);
+  std::string group = module.Bytes(RT_GROUP_ICON, MAKEINTRESOURCEW(1));
+  ASSERT_GE(group.size(), 6u);
+#pragma pack(push, 2)
+  struct GroupEntry {
+    BYTE width, height, colours, reserved;
+    WORD planes, bit_count;
+    DWORD bytes;
+    WORD id;
+  };
+#pragma pack(pop)
+  WORD header[3];
+  std::memcpy(header, group.data(), sizeof header);
+  EXPECT_EQ(header[1], 1) << "not an icon group";
+  ASSERT_EQ(group.size(), sizeof header + header[2] * sizeof(GroupEntry));
+  std::vector<int> sizes;
+  for (WORD i = 0; i < header[2]; ++i) {
+    GroupEntry entry;
+    std::memcpy(&entry, group.data() + sizeof header + i * sizeof entry, sizeof entry);
+    const int side = entry.width == 0 ? 256 : entry.width;
+    EXPECT_EQ(entry.width, entry.height);
+    sizes.push_back(side);
+    std::string image = module.Bytes(RT_ICON, MAKEINTRESOURCEW(entry.id));
+    ASSERT_EQ(image.size(), entry.bytes) << side;
+    HICON icon =
+        CreateIconFromResourceEx(reinterpret_cast<BYTE*>(image.data()), static_cast<DWORD>(image.size()),
+                                 TRUE, 0x00030000, side, side, LR_DEFAULTCOLOR);
+    EXPECT_NE(icon, nullptr) << "size " << side << " does not decode";
+    if (icon) DestroyIcon(icon);
+  }
+  std::sort(sizes.begin(), sizes.end());
+  EXPECT_EQ(sizes, (std::vector<int>{16, 32, 48, 256}));
+  // The system's own choice for a small icon finds the 16-pixel entry.
+  const int small =
+      LookupIconIdFromDirectoryEx(reinterpret_cast<BYTE*>(group.data()), TRUE, 16, 16, LR_DEFAULTCOLOR);
+  EXPECT_NE(module.Bytes(RT_ICON, MAKEINTRESOURCEW(small)), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, ResourcesTest, testing::ValuesIn(kPrograms),

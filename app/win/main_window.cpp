@@ -81,7 +81,6 @@ void AddItems(HWND control, const ControlEntry& entry) {
 
 }  // namespace
 
-
 MainWindow::MainWindow(WindowEnvironment environment) : environment_(std::move(environment)) {}
 
 MainWindow::~MainWindow() {
@@ -108,6 +107,20 @@ Panel* MainWindow::OwnerOf(Control control) const {
   return panel(EntryOf(control).owner);
 }
 
+namespace {
+
+// The program's own icon at the size the system draws it; a module without one (the tests that
+// create the window in-process) gets the system's generic icon instead of none.
+HICON ProgramIcon(HINSTANCE instance, int width_metric, int height_metric) {
+  // Shared icons are owned by the system, so the class may keep them for the process's life.
+  HICON icon =
+      static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(width_metric),
+                                    GetSystemMetrics(height_metric), LR_DEFAULTCOLOR | LR_SHARED));
+  return icon ? icon : LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+}
+
+}  // namespace
+
 bool MainWindow::Create() {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW window_class{};
@@ -118,7 +131,8 @@ bool MainWindow::Create() {
     window_class.hInstance = instance;
     window_class.lpszClassName = ClassName();
     window_class.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    window_class.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+    window_class.hIcon = ProgramIcon(instance, SM_CXICON, SM_CYICON);
+    window_class.hIconSm = ProgramIcon(instance, SM_CXSMICON, SM_CYSMICON);
     window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     if (!RegisterClassExW(&window_class)) return false;
   }
