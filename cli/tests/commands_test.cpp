@@ -48,6 +48,25 @@ class DiskFileOperations final : public platform::FileOperations {
   bool MoveNoReplace(std::string_view, std::string_view) override { return false; }
 };
 
+// Runs one command line on the tables of `store` as the program would after opening them with
+// `opened`; what it prints goes to `out`.
+int RunOn(store::RecordStore& store, const actions::ProgramFiles& paths, const OpenedTables& opened,
+          const std::vector<std::string>& line, RecordedOutput& out) {
+  actions::StoreTables handles(store);
+  DiskFileOperations file_ops;
+  platform::PosixFolderWalker walker;
+  platform::PosixTextFiles text_files;
+  Environment env{.tables = handles.tables(),
+                  .paths = paths,
+                  .file_ops = file_ops,
+                  .walker = walker,
+                  .text_files = text_files,
+                  .out = out,
+                  .tag_table_opened = opened.tag_table,
+                  .file_table_opened = opened.file_table};
+  return RunCommand(std::get<Command>(ParseArguments(line)), env);
+}
+
 const TableRows kTree = {.tags = {TagRow(-1, 0, "旅行"), TagRow(0, 1, "海边"), TagRow(-1, 2, "家")}};
 
 class CommandsTest : public ::testing::Test {
@@ -219,21 +238,8 @@ TEST(CliOpenTablesTest, ReadingCreatesNothingAndChangingRefusesWhileAnotherWrite
   store::RecordStore writer(store::testing::TestOptions(&tables.fs()));
   opened = OpenTablesFor(true, writer, tables.fs(), tables.paths(), {});
   EXPECT_EQ(opened.tag_table, store::Status::kLocked);
-  actions::StoreTables handles(writer);
   RecordedOutput out;
-  DiskFileOperations file_ops;
-  platform::PosixFolderWalker walker;
-  platform::PosixTextFiles text_files;
-  Environment env{.tables = handles.tables(),
-                  .paths = tables.paths(),
-                  .file_ops = file_ops,
-                  .walker = walker,
-                  .text_files = text_files,
-                  .out = out,
-                  .tag_table_opened = opened.tag_table,
-                  .file_table_opened = opened.file_table};
-  const ParsedCommand parsed = ParseArguments(std::vector<std::string>{"untag", "--all", "/"});
-  EXPECT_EQ(RunCommand(std::get<Command>(parsed), env), kExitFailed);
+  EXPECT_EQ(RunOn(writer, tables.paths(), opened, {"untag", "--all", "/"}, out), kExitFailed);
   ASSERT_EQ(out.errors.size(), 1u);
   EXPECT_NE(out.errors[0].find("holds the tables for writing"), std::string::npos) << out.errors[0];
 }
@@ -245,20 +251,8 @@ TEST(CliCheckTest, ReportsWhichTableAndRecordCannotBeRead) {
   const auto check = [&](std::vector<std::string>& errors) {
     store::RecordStore store(store::testing::TestOptions(&tables.fs()));
     const OpenedTables opened = OpenTablesFor(false, store, tables.fs(), tables.paths(), {});
-    actions::StoreTables handles(store);
     RecordedOutput out;
-    DiskFileOperations file_ops;
-    platform::PosixFolderWalker walker;
-    platform::PosixTextFiles text_files;
-    Environment env{.tables = handles.tables(),
-                    .paths = tables.paths(),
-                    .file_ops = file_ops,
-                    .walker = walker,
-                    .text_files = text_files,
-                    .out = out,
-                    .tag_table_opened = opened.tag_table,
-                    .file_table_opened = opened.file_table};
-    const int exit = RunCommand(std::get<Command>(ParseArguments(std::vector<std::string>{"check"})), env);
+    const int exit = RunOn(store, tables.paths(), opened, {"check"}, out);
     errors = out.errors;
     return exit;
   };
@@ -280,7 +274,9 @@ TEST_F(CommandsTest, FilesListsThePathsWhoseTagsMatchTheQuery) {
   const std::string here = temp_.Write("在.txt", "x");
   const std::string gone = temp_.PathOf("不在.txt");
   Fresh({.tags = kTree.tags,
-         .files = {{"k1", here, "旅行+海边+"}, {"k2", gone, "家+"}, {"k3", "C:\\b.doc", "旅行+家+"},
+         .files = {{"k1", here, "旅行+海边+"},
+                   {"k2", gone, "家+"},
+                   {"k3", "C:\\b.doc", "旅行+家+"},
                    // 海 is BA A3 and 旅 C2 C3: "海旅" holds the bytes of Ｂ (A3 C2) only across the two.
                    {"k4", "C:\\c.doc", "海旅+"}}});
   struct Case {
